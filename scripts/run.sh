@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the demo and runs it from a folder holding its three textures. With no display it runs
+# on a virtual one, saves a screenshot of the first frames, closes the demo with Escape and says
+# where the screenshot is.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="${WIDOKAN_BUILD_DIR:-$root/build}"
+
+bash "$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target widokan-demo
+
+rundir="$build/run"
+mkdir -p "$rundir"
+cp "$root"/assets/tekstura[123].bmp "$rundir/"
+cd "$rundir"
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  exec "$build/src/widokan-demo"
+fi
+
+source "$root/scripts/virtual-display.sh"
+start_virtual_display
+"$build/src/widokan-demo" &
+demo=$!
+window=""
+for _ in $(seq 1 100); do
+  window=$(xdotool search --name '^Widokan, OpenGL' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  echo "The demo's window did not appear." >&2
+  kill "$demo" 2>/dev/null || true
+  exit 1
+fi
+sleep 2 # the first frames
+shot="$root/out/demo-screenshot.png"
+mkdir -p "$(dirname "$shot")"
+import -window root "$shot"
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key --window "$window" Escape
+status=0
+wait "$demo" || status=$?
+echo "Screenshot of the demo: $shot (the demo exited with code $status)"

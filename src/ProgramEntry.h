@@ -1,0 +1,23 @@
+// The program entry's algorithm, for any main form class: initialise, create the main form, run
+// the event loop, and show whatever escapes in the error dialog. The exit code is always 0.
+#pragma once
+
+#include "platform/Forms.h"
+
+template <class TMainForm> int RunProgram(TMainForm*& MainForm) {
+  try {
+    Application->Initialize();
+    Application->CreateForm(MainForm);
+    Application->Run();
+  } catch (Exception& exception) {
+    Application->ShowException(exception);
+  } catch (...) {
+    try {
+      throw Exception("");
+    } catch (Exception& exception) {
+      Application->ShowException(exception);
+    }
+  }
+  Application->Shutdown();
+  return 0;
+}

@@ -1,0 +1,42 @@
+#include "Teksturowanie.h"
+
+#include "platform/Forms.h"
+#include "platform/Graphics.h"
+
+#include <memory>
+
+static_assert(sizeof(unsigned int) == sizeof(DWORD), "a texture pixel is one 32-bit word");
+
+namespace {
+
+bool IsJpegExtension(const std::string& extension) {
+  return extension == ".jpg" || extension == ".jpe" || extension == ".jpeg";
+}
+
+// The kind of picture follows from the extension alone, never from the content.
+std::unique_ptr<TGraphic> CreatePicture(const std::string& extension) {
+  if (IsJpegExtension(extension)) return std::make_unique<TJPEGImage>();
+  return std::make_unique<TBitmap>();
+}
+
+} // namespace
+
+unsigned int* LoadTextureImage(const std::string& fileName, int& width, int& height) {
+  const std::unique_ptr<TGraphic> picture = CreatePicture(ExtractFileExt(fileName));
+  std::unique_ptr<unsigned int[]> pixels;
+  try {
+    picture->LoadFromFile(fileName);
+    // The buffer is allocated inside the guarded block: a picture too large for memory is a
+    // load failure like any other, not an error for the caller.
+    const auto count = static_cast<std::size_t>(picture->Width()) * picture->Height();
+    pixels = std::make_unique_for_overwrite<unsigned int[]>(count);
+    // The picture is drawn straight into the texture buffer, already in its byte order.
+    picture->Draw({pixels.get(), picture->Width(), picture->Height()});
+  } catch (...) {
+    ShowMessage("Brak pliku tekstury " + fileName);
+    return nullptr;
+  }
+  width = picture->Width();
+  height = picture->Height();
+  return pixels.release();
+}

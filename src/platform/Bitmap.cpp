@@ -1,0 +1,421 @@
+// Device-independent bitmap reader, written for hostile input: every field, offset, count and
+// run is checked against the file before it is used, and sizes are computed in 64 bits.
+#include "Graphics.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <vector>
+
+namespace {
+
+// Compression codes of the Windows headers.
+constexpr DWORD BI_RGB = 0;
+constexpr DWORD BI_RLE8 = 1;
+constexpr DWORD BI_RLE4 = 2;
+constexpr DWORD BI_BITFIELDS = 3;
+constexpr DWORD BI_ALPHABITFIELDS = 6;
+
+constexpr std::size_t FileHeaderSize = 14;
+
+[[noreturn]] void Fail(const char* what) { throw Exception(std::string("Invalid bitmap: ") + what); }
+
+WORD U16(const BYTE* p) { return static_cast<WORD>(p[0] | p[1] << 8); }
+DWORD U32(const BYTE* p) {
+  return DWORD{p[0]} | DWORD{p[1]} << 8 | DWORD{p[2]} << 16 | DWORD{p[3]} << 24;
+}
+
+// A word whose bytes in memory are red, green, blue, 255.
+constexpr DWORD PackRgba(DWORD r, DWORD g, DWORD b) {
+  if constexpr (std::endian::native == std::endian::little)
+    return r | g << 8 | b << 16 | 0xFF000000u;
+  else
+    return r << 24 | g << 16 | b << 8 | 0xFFu;
+}
+
+bool KnownHeaderSize(DWORD size) {
+  switch (size) {
+  case 12: // OS/2 1.x
+  case 16: // OS/2 2.x, short form
+  case 40:
+  case 52:
+  case 56:
+  case 64: // OS/2 2.x
+  case 108:
+  case 124: return true;
+  default: return false;
+  }
+}
+
+// One colour channel of a 16 or 32-bit pixel, given by a contiguous bit mask, scaled to 8 bits
+// with rounding so that the channel's maximum gives 255.
+class Channel {
+public:
+  Channel() = default;
+  explicit Channel(DWORD mask) : mask_(mask) {
+    if (mask == 0) return;
+    shift_ = std::countr_zero(mask);
+    max_ = mask >> shift_;
+    if ((max_ & (max_ + 1)) != 0) Fail("colour mask is not contiguous");
+    if (max_ > 0xFFFF) return;
+    scale_.resize(max_ + 1);
+    for (DWORD v = 0; v <= max_; ++v) scale_[v] = Scale(v);
+  }
+  DWORD operator()(DWORD pixel) const {
+    if (mask_ == 0) return 0;
+    const DWORD v = (pixel & mask_) >> shift_;
+    return scale_.empty() ? Scale(v) : scale_[v];
+  }
+  DWORD Mask() const { return mask_; }
+
+private:
+  BYTE Scale(DWORD v) const {
+    return static_cast<BYTE>((std::uint64_t{v} * 255 + max_ / 2) / max_);
+  }
+  DWORD mask_ = 0;
+  int shift_ = 0;
+  DWORD max_ = 0;
+  std::vector<BYTE> scale_;
+};
+
+// The byte of a 32-bit little-endian pixel that a mask selects, or -1 when the mask is not
+// exactly one whole byte.
+int ByteOf(DWORD mask) {
+  for (int i = 0; i < 4; ++i)
+    if (mask == DWORD{0xFF} << (8 * i)) return i;
+  return -1;
+}
+
+} // namespace
+
+struct TBitmap::Layout {
+  enum class Encoding { Indexed, Rle8, Rle4, Masked16, Masked32, Bytes32, Bgr24 };
+  Encoding encoding = Encoding::Indexed;
+  int bitCount = 0;
+  bool topDown = false;
+  std::size_t pixelOffset = 0; // of the pixel data in the file
+  std::size_t stride = 0;      // bytes per stored row, padding included
+  std::array<DWORD, 256> palette{};
+  unsigned paletteSize = 0;
+  std::array<Channel, 3> channels; // red, green, blue of 16 and 32-bit pixels
+  std::array<int, 3> bytes{};      // byte of red, green, blue in a Bytes32 pixel
+
+  DWORD Colour(unsigned index) const {
+    if (index >= paletteSize) Fail("palette index out of range");
+    return palette[index];
+  }
+};
+
+namespace {
+
+using Layout = TBitmap::Layout;
+
+// The fields of whichever information header the file has, widened to one form.
+struct InfoHeader {
+  DWORD size = 0;
+  std::int64_t width = 0, height = 0;
+  WORD planes = 0, bitCount = 0;
+  DWORD compression = BI_RGB;
+  DWORD colorsUsed = 0;
+  bool os2 = false; // OS/2 2.x: compression codes 3 and 4 mean Huffman and RLE24 there
+};
+
+InfoHeader ParseInfoHeader(const BYTE* h, DWORD size) {
+  InfoHeader info;
+  info.size = size;
+  if (size == 12) {
+    info.width = U16(h + 4);
+    info.height = U16(h + 6);
+    info.planes = U16(h + 8);
+    info.bitCount = U16(h + 10);
+    return info;
+  }
+  info.os2 = size == 16 || size == 64;
+  info.width = static_cast<std::int32_t>(U32(h + 4));
+  info.height = static_cast<std::int32_t>(U32(h + 8));
+  info.planes = U16(h + 12);
+  info.bitCount = U16(h + 14);
+  if (size >= 40) {
+    info.compression = U32(h + 16);
+    info.colorsUsed = U32(h + 32);
+  }
+  return info;
+}
+
+Layout::Encoding ChooseEncoding(const InfoHeader& info) {
+  using E = Layout::Encoding;
+  const bool masks = !info.os2 && (info.compression == BI_BITFIELDS ||
+                                   info.compression == BI_ALPHABITFIELDS);
+  switch (info.bitCount) {
+  case 1:
+  case 4:
+  case 8:
+    if (info.compression == BI_RGB) return E::Indexed;
+    if (info.compression == BI_RLE8 && info.bitCount == 8) return E::Rle8;
+    if (info.compression == BI_RLE4 && info.bitCount == 4) return E::Rle4;
+    break;
+  case 16:
+    if (info.compression == BI_RGB || masks) return E::Masked16;
+    break;
+  case 24:
+    if (info.compression == BI_RGB) return E::Bgr24;
+    break;
+  case 32:
+    if (info.compression == BI_RGB || masks) return E::Masked32;
+    break;
+  default: Fail("bit count");
+  }
+  Fail("unsupported compression");
+}
+
+// Sets the channels from the file's masks, or the defaults of the bit count.
+void ReadMasks(Layout& layout, const InfoHeader& info, const BYTE* masks) {
+  std::array<DWORD, 3> m{};
+  if (masks) m = {U32(masks), U32(masks + 4), U32(masks + 8)};
+  else if (layout.bitCount == 16) m = {0x7C00, 0x03E0, 0x001F};
+  else m = {0xFF0000, 0x00FF00, 0x0000FF};
+  for (int i = 0; i < 3; ++i) {
+    if (info.bitCount == 16 && (m[i] >> 16) != 0) Fail("colour mask wider than the pixel");
+    layout.channels[i] = Channel(m[i]);
+  }
+  if (layout.bitCount != 32) return;
+  const std::array<int, 3> bytes = {ByteOf(m[0]), ByteOf(m[1]), ByteOf(m[2])};
+  if (std::ranges::all_of(bytes, [](int b) { return b >= 0; })) {
+    layout.encoding = Layout::Encoding::Bytes32;
+    layout.bytes = bytes;
+  }
+}
+
+} // namespace
+
+TBitmap::TBitmap() = default;
+TBitmap::~TBitmap() = default;
+
+void TBitmap::ReadHeader() {
+  layout_.reset();
+  const BYTE* d = Data();
+  const std::size_t n = Size();
+  if (n < FileHeaderSize + 4 || d[0] != 'B' || d[1] != 'M') Fail("no bitmap signature");
+  const DWORD offBits = U32(d + 10);
+  const DWORD headerSize = U32(d + FileHeaderSize);
+  if (!KnownHeaderSize(headerSize)) Fail("unknown header size");
+  if (n < FileHeaderSize + headerSize) Fail("truncated header");
+  const InfoHeader info = ParseInfoHeader(d + FileHeaderSize, headerSize);
+
+  if (info.planes != 1) Fail("plane count");
+  auto layout = std::make_unique<Layout>();
+  layout->bitCount = info.bitCount;
+  layout->encoding = ChooseEncoding(info);
+  layout->topDown = info.height < 0;
+  const std::int64_t width = info.width, height = layout->topDown ? -info.height : info.height;
+  if (width <= 0 || width > MaxPictureSide || height <= 0 || height > MaxPictureSide)
+    Fail("dimensions");
+  SetSize(static_cast<int>(width), static_cast<int>(height));
+
+  // Bit-field masks follow a 40-byte header and are part of the larger ones.
+  std::uint64_t tableStart = FileHeaderSize + headerSize;
+  const BYTE* masks = nullptr;
+  if (layout->encoding == Layout::Encoding::Masked16 ||
+      layout->encoding == Layout::Encoding::Masked32) {
+    if (info.compression != BI_RGB) {
+      if (headerSize == 40) {
+        const std::uint64_t maskBytes = info.compression == BI_ALPHABITFIELDS ? 16 : 12;
+        if (n < tableStart + maskBytes) Fail("truncated masks");
+        masks = d + tableStart;
+        tableStart += maskBytes;
+      } else {
+        masks = d + FileHeaderSize + 40;
+      }
+    }
+    ReadMasks(*layout, info, masks);
+  }
+
+  // The palette: the colours used, or all the bit count allows; never past the pixel data.
+  const std::uint64_t entrySize = headerSize == 12 ? 3 : 4;
+  std::uint64_t entries = info.colorsUsed;
+  if (info.bitCount <= 8) {
+    if (entries == 0) entries = std::uint64_t{1} << info.bitCount;
+    if (offBits >= tableStart) entries = std::min(entries, (offBits - tableStart) / entrySize);
+    const std::uint64_t stored = std::min<std::uint64_t>(entries, 1u << info.bitCount);
+    if (stored == 0) Fail("no palette");
+    if (n < tableStart + stored * entrySize) Fail("truncated palette");
+    for (std::uint64_t i = 0; i < stored; ++i) {
+      const BYTE* e = d + tableStart + i * entrySize;
+      layout->palette[i] = PackRgba(e[2], e[1], e[0]);
+    }
+    layout->paletteSize = static_cast<unsigned>(stored);
+  }
+
+  const std::uint64_t pixelOffset = offBits != 0 ? offBits : tableStart + entries * entrySize;
+  if (pixelOffset < FileHeaderSize + headerSize || pixelOffset > n) Fail("pixel data offset");
+  layout->pixelOffset = static_cast<std::size_t>(pixelOffset);
+
+  const std::uint64_t rowBits = static_cast<std::uint64_t>(width) * info.bitCount;
+  layout->stride = static_cast<std::size_t>((rowBits + 31) / 32 * 4);
+  const bool rle = layout->encoding == Layout::Encoding::Rle8 ||
+                   layout->encoding == Layout::Encoding::Rle4;
+  if (!rle) {
+    const std::uint64_t needed = (height - 1) * layout->stride + (rowBits + 7) / 8;
+    if (n - pixelOffset < needed) Fail("truncated pixel data");
+  }
+  layout_ = std::move(layout);
+}
+
+namespace {
+
+template <int Bits> void IndexedRow(const BYTE* src, DWORD* out, int width, const Layout& l) {
+  for (int x = 0; x < width; ++x) {
+    unsigned index;
+    if constexpr (Bits == 8) index = src[x];
+    else if constexpr (Bits == 4) index = (src[x >> 1] >> ((~x & 1) << 2)) & 0xF;
+    else index = (src[x >> 3] >> (7 - (x & 7))) & 1;
+    out[x] = l.Colour(index);
+  }
+}
+
+template <int Bytes> void MaskedRow(const BYTE* src, DWORD* out, int width, const Layout& l) {
+  const auto& [r, g, b] = l.channels;
+  for (int x = 0; x < width; ++x, src += Bytes) {
+    const DWORD v = Bytes == 2 ? U16(src) : U32(src);
+    out[x] = PackRgba(r(v), g(v), b(v));
+  }
+}
+
+void Bytes32Row(const BYTE* src, DWORD* out, int width, const Layout& l) {
+  const auto [r, g, b] = l.bytes;
+  if (r == 2 && g == 1 && b == 0) { // the usual blue, green, red, unused order
+    for (int x = 0; x < width; ++x, src += 4) out[x] = PackRgba(src[2], src[1], src[0]);
+    return;
+  }
+  for (int x = 0; x < width; ++x, src += 4) out[x] = PackRgba(src[r], src[g], src[b]);
+}
+
+void Bgr24Row(const BYTE* src, DWORD* out, int width, const Layout&) {
+  for (int x = 0; x < width; ++x, src += 3) out[x] = PackRgba(src[2], src[1], src[0]);
+}
+
+using RowDecoder = void (*)(const BYTE*, DWORD*, int, const Layout&);
+
+RowDecoder RowDecoderFor(const Layout& l) {
+  using E = Layout::Encoding;
+  switch (l.encoding) {
+  case E::Indexed:
+    return l.bitCount == 8 ? IndexedRow<8> : l.bitCount == 4 ? IndexedRow<4> : IndexedRow<1>;
+  case E::Masked16: return MaskedRow<2>;
+  case E::Masked32: return MaskedRow<4>;
+  case E::Bytes32: return Bytes32Row;
+  case E::Bgr24: return Bgr24Row;
+  default: return nullptr;
+  }
+}
+
+// Decodes RLE8 and RLE4 data. Pixels that end-of-line, end-of-bitmap and delta codes skip take
+// palette colour 0; a run past the end of a row or of the picture is an error.
+class RleDecoder {
+public:
+  RleDecoder(const Layout& layout, const TPixelBuffer& target, const BYTE* data, std::size_t size)
+      : l_(layout), t_(target), data_(data), size_(size),
+        nibbles_(layout.encoding == Layout::Encoding::Rle4) {}
+
+  void Run() {
+    std::size_t p = 0;
+    for (;;) {
+      if (size_ - p < 2) {
+        if (y_ >= t_.Height || (y_ == t_.Height - 1 && x_ == t_.Width)) return;
+        Fail("truncated RLE data");
+      }
+      const BYTE count = data_[p], code = data_[p + 1];
+      p += 2;
+      if (count > 0) {
+        Repeat(count, code);
+      } else if (code == 0) { // end of line
+        if (y_ >= t_.Height) Fail("RLE line past the picture");
+        SkipTo(0, y_ + 1);
+      } else if (code == 1) { // end of bitmap
+        SkipTo(0, t_.Height);
+        return;
+      } else if (code == 2) { // delta
+        if (size_ - p < 2) Fail("truncated RLE delta");
+        const int toX = x_ + data_[p], toY = y_ + data_[p + 1];
+        p += 2;
+        if (toX > t_.Width || toY >= t_.Height) Fail("RLE delta past the picture");
+        SkipTo(toX, toY);
+      } else {
+        p = Literal(code, p);
+      }
+    }
+  }
+
+private:
+  DWORD* Row(int y) const {
+    const int row = l_.topDown ? y : t_.Height - 1 - y;
+    return t_.Pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(t_.Width);
+  }
+
+  void CheckRun(int count) const {
+    if (y_ >= t_.Height || count > t_.Width - x_) Fail("RLE run past the end of a row");
+  }
+
+  // Fills with colour 0 from the current position up to (toX, toY) in file order.
+  void SkipTo(int toX, int toY) {
+    const DWORD fill = l_.Colour(0);
+    for (; y_ < toY; ++y_, x_ = 0) std::fill(Row(y_) + x_, Row(y_) + t_.Width, fill);
+    if (y_ < t_.Height) std::fill(Row(y_) + x_, Row(y_) + toX, fill);
+    x_ = toX;
+  }
+
+  void Repeat(int count, BYTE code) {
+    CheckRun(count);
+    DWORD* out = Row(y_) + x_;
+    x_ += count;
+    if (!nibbles_) {
+      std::fill_n(out, count, l_.Colour(code));
+      return;
+    }
+    const DWORD first = l_.Colour(code >> 4);
+    const DWORD second = count > 1 ? l_.Colour(code & 0xF) : first;
+    for (int i = 0; i < count; ++i) out[i] = (i & 1) ? second : first;
+  }
+
+  // An absolute run of count indices, padded to a 16-bit boundary; returns the next position.
+  std::size_t Literal(int count, std::size_t p) {
+    const std::size_t bytes = nibbles_ ? (count + 1) / 2 : count;
+    if (size_ - p < bytes) Fail("truncated RLE run");
+    CheckRun(count);
+    DWORD* out = Row(y_) + x_;
+    x_ += count;
+    const BYTE* src = data_ + p;
+    for (int i = 0; i < count; ++i) {
+      const unsigned index = nibbles_ ? (src[i >> 1] >> ((~i & 1) << 2)) & 0xF : src[i];
+      out[i] = l_.Colour(index);
+    }
+    p += bytes;
+    return (bytes & 1) ? std::min(p + 1, size_) : p;
+  }
+
+  const Layout& l_;
+  const TPixelBuffer& t_;
+  const BYTE* data_;
+  std::size_t size_;
+  bool nibbles_;
+  int x_ = 0, y_ = 0; // position in file order: y_ counts stored rows
+};
+
+} // namespace
+
+void TBitmap::Draw(const TPixelBuffer& target) const {
+  CheckTarget(target);
+  if (!layout_) Fail("not loaded");
+  const Layout& l = *layout_;
+  const BYTE* pixels = Data() + l.pixelOffset;
+  if (const RowDecoder decode = RowDecoderFor(l)) {
+    const auto width = static_cast<std::size_t>(target.Width);
+    for (int y = 0; y < target.Height; ++y) {
+      const int row = l.topDown ? y : target.Height - 1 - y;
+      decode(pixels + static_cast<std::size_t>(y) * l.stride,
+             target.Pixels + static_cast<std::size_t>(row) * width, target.Width, l);
+    }
+    return;
+  }
+  RleDecoder(l, target, pixels, Size() - l.pixelOffset).Run();
+}

@@ -1,0 +1,358 @@
+#include "Forms.h"
+
+#include "NativeWindow.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+// ---------------------------------------------------------------------------------------------
+// Components
+
+TComponent::TComponent(TComponent* owner) : owner_(owner) {
+  if (owner_) owner_->owned_.push_back(this);
+}
+
+TComponent::~TComponent() {
+  // An owned component unregisters itself from this list in its own destructor.
+  while (!owned_.empty()) delete owned_.back();
+  if (owner_) std::erase(owner_->owned_, this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timer
+
+struct TTimer::Impl {
+  QTimer timer;
+  bool enabled = true;
+  UINT interval = 1000;
+};
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>()) {
+  impl_->timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&impl_->timer, &QTimer::timeout, [this] {
+    if (OnTimer) Application->Guarded([this] { OnTimer(this); });
+  });
+  SetEnabled(true);
+}
+
+TTimer::~TTimer() = default;
+
+bool TTimer::Enabled() const { return impl_->enabled; }
+
+void TTimer::SetEnabled(bool enabled) {
+  impl_->enabled = enabled;
+  if (enabled && impl_->interval > 0) {
+    if (!impl_->timer.isActive()) impl_->timer.start(static_cast<int>(impl_->interval));
+  } else {
+    impl_->timer.stop();
+  }
+}
+
+UINT TTimer::Interval() const { return impl_->interval; }
+
+void TTimer::SetInterval(UINT milliseconds) {
+  if (milliseconds == impl_->interval) return;
+  impl_->interval = std::min<UINT>(milliseconds, 0x7FFFFFFF);
+  impl_->timer.stop();
+  SetEnabled(impl_->enabled);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Form
+
+TForm::TForm(TComponent* owner) : TComponent(owner) {}
+
+TForm::~TForm() = default;
+
+HWND TForm::Handle() {
+  if (!window_) {
+    window_ = std::make_unique<NativeWindow>(this);
+    window_->setTitle(QString::fromStdString(caption_));
+    window_->setPosition(left_, top_);
+    window_->resize(width_, height_);
+  }
+  return window_.get();
+}
+
+bool TForm::HandleAllocated() const { return window_ != nullptr; }
+
+int TForm::ClientWidth() const {
+  if (!window_) return width_;
+  return static_cast<int>(std::lround(window_->width() * window_->devicePixelRatio()));
+}
+
+int TForm::ClientHeight() const {
+  if (!window_) return height_;
+  return static_cast<int>(std::lround(window_->height() * window_->devicePixelRatio()));
+}
+
+std::string TForm::Caption() const { return caption_; }
+
+void TForm::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  if (window_) window_->setTitle(QString::fromStdString(caption_));
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+  fitOuterFrame_ = true;
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  if (window_ && !window_->isVisible()) {
+    window_->setPosition(left_, top_);
+    window_->resize(width_, height_);
+  }
+}
+
+void TForm::SetClientSize(int width, int height) {
+  fitOuterFrame_ = false;
+  width_ = width;
+  height_ = height;
+  if (window_) {
+    const qreal ratio = window_->devicePixelRatio();
+    window_->resize(QSize(static_cast<int>(width / ratio), static_cast<int>(height / ratio)));
+  }
+}
+
+void TForm::Show() {
+  Handle();
+  window_->EnsureCreated();
+  window_->show();
+}
+
+bool TForm::Visible() const { return window_ && window_->isVisible(); }
+
+bool TForm::Exposed() const { return window_ && window_->isExposed(); }
+
+void TForm::Close() {
+  TCloseAction action = TCloseAction::caHide;
+  if (OnClose) OnClose(this, action);
+  if (action == TCloseAction::caNone) return;
+  if (window_) window_->hide();
+  if (Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::WndProc(TMessage& message) {
+  switch (message.Msg) {
+  case WM_KEYDOWN:
+    if (OnKeyDown) {
+      WORD key = static_cast<WORD>(message.WParam);
+      OnKeyDown(this, key, shift_);
+    }
+    break;
+  case WM_SYSCOMMAND: {
+    if (!window_) break;
+    const Qt::WindowStates state = window_->windowStates();
+    switch (message.WParam & ~WPARAM{0xF}) {
+    case SC_MAXIMIZE:
+      if (!(state & Qt::WindowMaximized)) window_->showMaximized();
+      break;
+    case SC_MINIMIZE:
+      if (!(state & Qt::WindowMinimized)) window_->showMinimized();
+      break;
+    case SC_RESTORE:
+      if (state & (Qt::WindowMaximized | Qt::WindowMinimized)) window_->showNormal();
+      break;
+    case SC_CLOSE: Close(); break;
+    default: break;
+    }
+    break;
+  }
+  case WM_CLOSE: Close(); break;
+  default: break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Application
+
+struct TApplication::Impl {
+  int argc = 1;
+  char name[16] = "Widokan";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<QApplication> app;
+};
+
+TApplication::TApplication() : TComponent(nullptr), impl_(std::make_unique<Impl>()) {}
+
+TApplication::~TApplication() {
+  DestroyForms();
+  // Too late to destroy the toolkit: its own statics may be gone already.
+  if (impl_->app) static_cast<void>(impl_->app.release());
+}
+
+void TApplication::Shutdown() {
+  DestroyForms();
+  impl_->app.reset();
+}
+
+void TApplication::Initialize() {
+  if (QCoreApplication::instance()) return;
+  impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
+  QCoreApplication::setApplicationName(QStringLiteral("Widokan"));
+  // Closing the last window must not end the loop behind the form's own close sequence.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+bool TApplication::Initialized() const { return QCoreApplication::instance() != nullptr; }
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
+  if (!mainForm_) mainForm_ = form.get();
+  forms_.push_back(std::move(form));
+}
+
+void TApplication::Run() {
+  if (mainForm_ && !terminated_) {
+    mainForm_->Show();
+    if (!terminated_) QCoreApplication::exec();
+  }
+  DestroyForms();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  if (QCoreApplication::instance()) QCoreApplication::exit(0);
+}
+
+void TApplication::ProcessMessages() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::DestroyForms() {
+  while (!forms_.empty()) {
+    std::unique_ptr<TForm> form = std::move(forms_.back());
+    forms_.pop_back();
+    if (form.get() == mainForm_) mainForm_ = nullptr;
+  }
+}
+
+std::string TApplication::Title() const {
+  const QString name = QCoreApplication::applicationName();
+  return name.isEmpty() ? std::string("Widokan") : name.toStdString();
+}
+
+namespace {
+
+int RunDialog(const TDialogRequest& request, QWindow* owner) {
+  if (const TDialogHandler& handler = Application->DialogHandler()) {
+    handler(request);
+    return 1;
+  }
+  if (!QCoreApplication::instance()) {
+    std::fprintf(stderr, "%s: %s\n", request.Title.c_str(), request.Text.c_str());
+    return 1;
+  }
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  switch (request.Icon) {
+  case TDialogIcon::Information: icon = QMessageBox::Information; break;
+  case TDialogIcon::Warning: icon = QMessageBox::Warning; break;
+  case TDialogIcon::Error: icon = QMessageBox::Critical; break;
+  case TDialogIcon::None: break;
+  }
+  QMessageBox box(icon, QString::fromStdString(request.Title), QString::fromStdString(request.Text),
+                  QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  if (owner) {
+    box.winId();
+    box.windowHandle()->setTransientParent(owner);
+  }
+  box.exec(); // a nested event loop: timers and paints go on behind the box
+  return 1;
+}
+
+QWindow* WindowOf(HWND window) { return window; }
+
+bool MainFormVisible() {
+  const TForm* main = Application->MainForm();
+  return main && main->Visible();
+}
+
+} // namespace
+
+void TApplication::ShowException(const Exception& e) {
+  RunDialog({Title(), e.Message(), TDialogIcon::Error, MainFormVisible()}, nullptr);
+}
+
+void TApplication::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const Exception& e) {
+    ShowException(e);
+  } catch (const std::exception& e) {
+    ShowException(Exception(e.what()));
+  } catch (...) {
+    ShowException(Exception(""));
+  }
+}
+
+void ShowMessage(const std::string& text) {
+  RunDialog({Application->Title(), text, TDialogIcon::None, MainFormVisible()}, nullptr);
+}
+
+int MessageBoxA(HWND owner, const std::string& text, const std::string& title, UINT flags) {
+  TDialogIcon icon = TDialogIcon::None;
+  switch (flags & 0xF0) {
+  case MB_ICONINFORMATION: icon = TDialogIcon::Information; break;
+  case MB_ICONWARNING: icon = TDialogIcon::Warning; break;
+  case MB_ICONERROR: icon = TDialogIcon::Error; break;
+  default: break;
+  }
+  const bool ownerVisible = owner ? WindowOf(owner)->isVisible() : MainFormVisible();
+  return RunDialog({title, text, icon, ownerVisible}, WindowOf(owner));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screen and helpers
+
+int TScreen::Width() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return 0;
+  return static_cast<int>(std::lround(screen->virtualSize().width() * screen->devicePixelRatio()));
+}
+
+int TScreen::Height() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return 0;
+  return static_cast<int>(std::lround(screen->virtualSize().height() * screen->devicePixelRatio()));
+}
+
+namespace {
+TApplication& TheApplication() {
+  static TApplication application;
+  return application;
+}
+TScreen theScreen;
+} // namespace
+
+TApplication* const Application = &TheApplication();
+TScreen* const Screen = &theScreen;
+
+std::string ExtractFileExt(const std::string& fileName) {
+  const auto dot = fileName.find_last_of('.');
+  if (dot == std::string::npos) return {};
+  if (fileName.find_first_of("/\\:", dot) != std::string::npos) return {};
+  return fileName.substr(dot);
+}
+
+std::string FloatToStr(long double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0) return "0";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.15LG", value);
+  std::string text(buffer);
+  const QString point = QLocale::system().decimalPoint();
+  if (point != QLatin1String(".")) {
+    const std::string separator = point.toStdString();
+    if (const auto at = text.find('.'); at != std::string::npos) text.replace(at, 1, separator);
+  }
+  return text;
+}

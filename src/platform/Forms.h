@@ -1,0 +1,228 @@
+// The form library the framework is written against: application, forms, timers, the screen,
+// message dialogs and the platform's exception class. Implemented on Qt in Forms.cpp; no toolkit
+// type appears here.
+#pragma once
+
+#include "Types.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class TObject {
+public:
+  TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+  virtual ~TObject() = default;
+};
+
+// The platform's failure class: a text message.
+class Exception : public std::exception {
+public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const std::string& Message() const { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+  std::string message_;
+};
+
+// A component frees the components it owns when it is destroyed.
+class TComponent : public TObject {
+public:
+  explicit TComponent(TComponent* owner);
+  ~TComponent() override;
+  TComponent* Owner() const { return owner_; }
+
+private:
+  TComponent* owner_;
+  std::vector<TComponent*> owned_; // freed in reverse order of creation
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// A timer of the GUI thread's event loop. Ticks are scheduled from the previous due time, so a
+// running timer does not drift; a tick that falls behind is skipped, not queued.
+class TTimer : public TComponent {
+public:
+  explicit TTimer(TComponent* owner);
+  ~TTimer() override;
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  UINT Interval() const;
+  void SetInterval(UINT milliseconds);
+  TNotifyEvent OnTimer;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+
+// A top-level window. Its whole client area belongs to the form; events of the window system
+// reach WndProc as window messages.
+class TForm : public TComponent {
+public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+
+  // Runs once the most derived constructor has finished (see Construct below).
+  virtual void AfterConstruction() {}
+
+  // The window handle; reading it creates the window if it does not exist yet.
+  HWND Handle();
+  bool HandleAllocated() const;
+
+  // Client-area size in device pixels.
+  int ClientWidth() const;
+  int ClientHeight() const;
+
+  std::string Caption() const;
+  void SetCaption(const std::string& caption);
+
+  // Outer frame position and size, window-manager frame included.
+  void SetBounds(int left, int top, int width, int height);
+  // Client-area size in device pixels, the frame left to the window manager.
+  void SetClientSize(int width, int height);
+  bool FitsOuterFrame() const { return fitOuterFrame_; }
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  bool KeyPreview() const { return keyPreview_; }
+  void SetKeyPreview(bool preview) { keyPreview_ = preview; }
+
+  void Show();
+  bool Visible() const;
+  // True when the window is mapped and its contents can be presented.
+  bool Exposed() const;
+
+  // The close sequence: OnClose, then hide the form; closing the main form ends the application.
+  void Close();
+
+  TCloseEvent OnClose;
+  TKeyEvent OnKeyDown;
+
+  // The window procedure. The base handling carries out the message's default action and fires
+  // the form's events; overrides call it first.
+  virtual void WndProc(TMessage& message);
+
+  // The modifier keys held with the message being handled.
+  TShiftState CurrentShiftState() const { return shift_; }
+  void SetCurrentShiftState(TShiftState shift) { shift_ = shift; }
+
+private:
+  void ApplyOuterGeometry();
+  friend struct NativeWindow;
+
+  std::unique_ptr<NativeWindow> window_;
+  std::string caption_;
+  int left_ = 0, top_ = 0, width_ = 640, height_ = 480;
+  bool keyPreview_ = false;
+  bool fitOuterFrame_ = true;
+  TShiftState shift_;
+};
+
+// Creates a form and runs its AfterConstruction, so that code which must see the final class
+// (virtual calls made while the form is being set up) runs once every constructor has finished.
+template <class T, class... Args> std::unique_ptr<T> Construct(Args&&... args) {
+  auto form = std::make_unique<T>(std::forward<Args>(args)...);
+  form->AfterConstruction();
+  return form;
+}
+
+enum class TDialogIcon { None, Information, Warning, Error };
+
+// One modal dialog as the program asks for it.
+struct TDialogRequest {
+  std::string Title;
+  std::string Text;
+  TDialogIcon Icon = TDialogIcon::None;
+  bool OwnerVisible = false; // the owning or main window was shown when the box opened
+};
+using TDialogHandler = std::function<void(const TDialogRequest&)>;
+
+// Faults that tests can inject into the rendering-context operations.
+struct TGraphicsFaults {
+  bool ChoosePixelFormat = false;
+  bool CreateContext = false;
+  bool MakeCurrent = false;
+};
+
+class TApplication : public TComponent {
+public:
+  TApplication();
+  ~TApplication() override;
+
+  void Initialize();
+  bool Initialized() const;
+
+  // Constructs a form owned by the application; the first one becomes the main form.
+  template <class T> void CreateForm(T*& reference) {
+    auto form = Construct<T>(this);
+    reference = form.get();
+    AdoptForm(std::move(form));
+  }
+  TForm* MainForm() const { return mainForm_; }
+
+  // Shows the main form and runs the event loop until the application ends.
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  // Runs pending events (timers, paints, input) once, without blocking.
+  void ProcessMessages();
+
+  // The error dialog for an exception that reached the event loop or the program entry.
+  void ShowException(const Exception& e);
+  // Runs a handler of a window-system event: whatever it throws is shown, never propagated.
+  void Guarded(const std::function<void()>& handler);
+
+  std::string Title() const;
+
+  // Dialogs go to the handler instead of the screen while one is set.
+  void SetDialogHandler(TDialogHandler handler) { dialogHandler_ = std::move(handler); }
+  const TDialogHandler& DialogHandler() const { return dialogHandler_; }
+  TGraphicsFaults GraphicsFaults;
+
+  // Destroys the forms the application owns.
+  void DestroyForms();
+  // Destroys the forms, then the toolkit's application object. The program entry calls it before
+  // it returns: the toolkit cannot be torn down safely once static destruction has begun.
+  void Shutdown();
+
+private:
+  void AdoptForm(std::unique_ptr<TForm> form);
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::vector<std::unique_ptr<TForm>> forms_;
+  TForm* mainForm_ = nullptr;
+  bool terminated_ = false;
+  TDialogHandler dialogHandler_;
+};
+
+class TScreen {
+public:
+  // Size of the whole desktop in device pixels (all monitors together).
+  int Width() const;
+  int Height() const;
+};
+
+extern TApplication* const Application;
+extern TScreen* const Screen;
+
+// A modal message with one OK button; returns when it is dismissed.
+void ShowMessage(const std::string& text);
+// A modal box owned by a window, with a title and an icon; returns the button chosen (IDOK 1).
+int MessageBoxA(HWND owner, const std::string& text, const std::string& title, UINT flags);
+
+// The extension of a file name: from its last dot on, provided no path separator follows.
+std::string ExtractFileExt(const std::string& fileName);
+// A number in the general format with 15 significant digits and the locale's decimal separator.
+std::string FloatToStr(long double value);

@@ -1,0 +1,43 @@
+// The Qt window behind a TForm, and the device context that belongs to it. Private to the
+// platform layer.
+#pragma once
+
+#include "Forms.h"
+
+#include <QSurfaceFormat>
+#include <QWindow>
+
+struct DeviceContext {
+  NativeWindow* window = nullptr;
+  bool formatChosen = false;
+  bool formatSet = false;
+  QSurfaceFormat candidate;
+  HFONT selectedFont = nullptr; // the font that font conversions use
+};
+
+// Translates the window system's events into window messages for the form's WndProc.
+struct NativeWindow : public QWindow {
+  explicit NativeWindow(TForm* form);
+
+  TForm* form;
+  DeviceContext dc;
+  bool outerGeometryApplied = false;
+
+  // Creates the native window if it does not exist yet.
+  void EnsureCreated();
+
+protected:
+  bool event(QEvent* event) override;
+
+private:
+  void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+  void OnKey(class QKeyEvent* event, UINT msg);
+  void OnMouse(class QMouseEvent* event);
+  void OnWheel(class QWheelEvent* event);
+  void OnStateChange();
+  void FitOuterGeometry();
+  Qt::WindowStates lastState_ = Qt::WindowNoState; // the toolkit reports no reliable old state
+};
+
+// Maps a key event to its virtual-key code, 0 when the key has none.
+WORD VirtualKeyOf(const class QKeyEvent* event);

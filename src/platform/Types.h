@@ -1,0 +1,138 @@
+// Basic types and window-message codes shared by the platform layer and everything above it.
+// The numeric values are the Win32 ones: the framework's contract with the window system is the
+// window-message protocol, so code above this layer never sees a toolkit type.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using BOOL = int;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+
+// A 32-bit colour, 0x00BBGGRR: red in the low byte.
+using TColor = std::int32_t;
+
+// Opaque handles. Each names an object that lives inside the platform layer.
+struct NativeWindow;
+struct DeviceContext;
+struct RenderingContext;
+struct FontObject;
+using HWND = NativeWindow*;
+using HDC = DeviceContext*;
+using HGLRC = RenderingContext*;
+using HFONT = FontObject*;
+
+struct TMessage {
+  UINT Msg = 0;
+  WPARAM WParam = 0;
+  LPARAM LParam = 0;
+  LRESULT Result = 0;
+};
+
+// Packs a client position the way mouse messages carry it: y in the high word, x in the low
+// word, each wrapped to 16 bits (a position left of the window arrives as 65535 and below).
+constexpr LPARAM MakeMouseLParam(int x, int y) {
+  return static_cast<LPARAM>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
+                             static_cast<std::uint32_t>(x & 0xFFFF));
+}
+// Wheel messages carry the signed delta in the high word of WParam.
+constexpr WPARAM MakeWheelWParam(int delta, WPARAM keyFlags = 0) {
+  return static_cast<WPARAM>((static_cast<std::uint32_t>(delta & 0xFFFF) << 16) |
+                             (keyFlags & 0xFFFF));
+}
+
+// Window messages.
+constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_RBUTTONUP = 0x0205;
+constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+constexpr UINT WM_MBUTTONDOWN = 0x0207;
+constexpr UINT WM_MBUTTONUP = 0x0208;
+constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_XBUTTONDOWN = 0x020B;
+constexpr UINT WM_XBUTTONUP = 0x020C;
+constexpr UINT WM_SIZING = 0x0214;
+
+// WM_SIZE kinds.
+constexpr WPARAM SIZE_RESTORED = 0;
+constexpr WPARAM SIZE_MINIMIZED = 1;
+constexpr WPARAM SIZE_MAXIMIZED = 2;
+
+// Key and button flags of mouse messages.
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr WPARAM MK_MBUTTON = 0x0010;
+constexpr WPARAM MK_XBUTTON1 = 0x0020;
+constexpr WPARAM MK_XBUTTON2 = 0x0040;
+
+// System commands (WParam of WM_SYSCOMMAND, low four bits reserved).
+constexpr WPARAM SC_MINIMIZE = 0xF020;
+constexpr WPARAM SC_MAXIMIZE = 0xF030;
+constexpr WPARAM SC_CLOSE = 0xF060;
+constexpr WPARAM SC_RESTORE = 0xF120;
+
+// Virtual-key codes.
+constexpr WORD VK_BACK = 0x08;
+constexpr WORD VK_TAB = 0x09;
+constexpr WORD VK_RETURN = 0x0D;
+constexpr WORD VK_SHIFT = 0x10;
+constexpr WORD VK_CONTROL = 0x11;
+constexpr WORD VK_MENU = 0x12;
+constexpr WORD VK_ESCAPE = 0x1B;
+constexpr WORD VK_SPACE = 0x20;
+constexpr WORD VK_LEFT = 0x25;
+constexpr WORD VK_UP = 0x26;
+constexpr WORD VK_RIGHT = 0x27;
+constexpr WORD VK_DOWN = 0x28;
+constexpr WORD VK_NUMPAD0 = 0x60;
+constexpr WORD VK_ADD = 0x6B;
+constexpr WORD VK_SUBTRACT = 0x6D;
+constexpr WORD VK_F1 = 0x70;
+constexpr WORD VK_OEM_PLUS = 0xBB;  // the key bearing '=' and '+'
+constexpr WORD VK_OEM_MINUS = 0xBD; // the main-row '-' key
+
+// ShowWindow commands.
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_RESTORE = 9;
+
+// Message box flags.
+constexpr UINT MB_OK = 0x00000000;
+constexpr UINT MB_ICONERROR = 0x00000010;
+constexpr UINT MB_ICONQUESTION = 0x00000020;
+constexpr UINT MB_ICONWARNING = 0x00000030;
+constexpr UINT MB_ICONINFORMATION = 0x00000040;
+
+// Modifier keys held with a key or mouse event.
+class TShiftState {
+public:
+  enum Flag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+  constexpr TShiftState() = default;
+  constexpr TShiftState(unsigned flags) : bits_(flags) {}
+  constexpr bool Contains(Flag f) const { return (bits_ & f) != 0; }
+  constexpr bool Empty() const { return bits_ == 0; }
+  constexpr unsigned Bits() const { return bits_; }
+  constexpr bool operator==(const TShiftState&) const = default;
+
+private:
+  unsigned bits_ = 0;
+};

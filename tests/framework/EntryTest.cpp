@@ -1,0 +1,87 @@
+// The program entry: what escapes start-up is shown once, and the exit code is always 0.
+#include "ProgramEntry.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ThrowingScene : public TestScene {
+public:
+  using TestScene::TestScene;
+  void AfterConstruction() override {
+    TWidokan::AfterConstruction();
+    throw Exception("Konstrukcja nie powiodła się");
+  }
+};
+
+class ThrowingOtherScene : public TestScene {
+public:
+  using TestScene::TestScene;
+  void AfterConstruction() override {
+    TWidokan::AfterConstruction();
+    throw 42;
+  }
+};
+
+// Once the loop runs, closes itself the way Escape does.
+class ClosingScene : public TestScene {
+public:
+  using TestScene::TestScene;
+  void AfterConstruction() override {
+    TWidokan::AfterConstruction();
+    StartRotation(0, 0, 0);
+    actors = [this] {
+      if (frames == 3) Send(WM_KEYDOWN, VK_ESCAPE);
+    };
+  }
+};
+
+template <class T> std::vector<TDialogRequest> RunEntry(int& exitCode) {
+  DialogCapture capture;
+  T* form = nullptr;
+  exitCode = RunProgram(form);
+  Application->Initialize(); // the entry shut the application down; later tests need it
+  return capture.dialogs;
+}
+
+TEST(Entry, PlatformExceptionIsShownOnce) {
+  int exitCode = -1;
+  const auto dialogs = RunEntry<ThrowingScene>(exitCode);
+  EXPECT_EQ(exitCode, 0);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].Text, "Konstrukcja nie powiodła się");
+  EXPECT_EQ(dialogs[0].Icon, TDialogIcon::Error);
+  EXPECT_FALSE(dialogs[0].OwnerVisible); // the window was never shown
+}
+
+TEST(Entry, OtherThrownValueGivesAnEmptyMessage) {
+  int exitCode = -1;
+  const auto dialogs = RunEntry<ThrowingOtherScene>(exitCode);
+  EXPECT_EQ(exitCode, 0);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].Text, "");
+}
+
+TEST(Entry, EscapeEndsTheLoopWithoutADialog) {
+  int exitCode = -1;
+  const auto dialogs = RunEntry<ClosingScene>(exitCode);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(dialogs.empty());
+}
+
+TEST(Entry, ExceptionInAnEventHandlerIsShownAndTheLoopGoesOn) {
+  auto form = ShowForm();
+  DialogCapture capture;
+  int ticks = 0;
+  form->actors = [&] {
+    if (++ticks == 2) throw Exception("w obsłudze zdarzenia");
+  };
+  form->StartRotation(0, 0, 0);
+  PumpEvents(200);
+  ASSERT_EQ(capture.dialogs.size(), 1u);
+  EXPECT_EQ(capture.dialogs[0].Text, "w obsłudze zdarzenia");
+  EXPECT_GT(ticks, 3);
+}
+
+} // namespace

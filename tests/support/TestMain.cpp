@@ -1,0 +1,12 @@
+// Test main: starts the application on the test display (not needed just to list the tests).
+#include "platform/Forms.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!::testing::GTEST_FLAG(list_tests)) Application->Initialize();
+  const int result = RUN_ALL_TESTS();
+  Application->Shutdown();
+  return result;
+}

@@ -1,0 +1,58 @@
+#include "TestSupport.h"
+
+#include <chrono>
+#include <thread>
+
+DialogCapture::DialogCapture() {
+  Application->SetDialogHandler([this](const TDialogRequest& request) {
+    dialogs.push_back(request);
+    if (onDialog) onDialog(request);
+  });
+}
+
+DialogCapture::~DialogCapture() { Application->SetDialogHandler(nullptr); }
+
+void TestScene::Send(UINT msg, WPARAM wParam, LPARAM lParam, TShiftState shift) {
+  SetCurrentShiftState(shift);
+  TMessage message;
+  message.Msg = msg;
+  message.WParam = wParam;
+  message.LParam = lParam;
+  WndProc(message);
+}
+
+void PumpEvents(int milliseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  do {
+    Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } while (std::chrono::steady_clock::now() < end);
+}
+
+void WaitUntilExposed(TForm& form, int clientWidth, int clientHeight) {
+  form.SetClientSize(clientWidth, clientHeight);
+  form.Show();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    Application->ProcessMessages();
+    if (form.Exposed() && form.ClientWidth() > 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  PumpEvents(20);
+}
+
+Rgba ReadPixel(const TForm& form, int x, int y) {
+  unsigned char p[4] = {};
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, form.ClientHeight() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+std::vector<unsigned char> ReadFrame(const TForm& form) {
+  std::vector<unsigned char> pixels(static_cast<size_t>(form.ClientWidth()) * form.ClientHeight() * 4);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, form.ClientWidth(), form.ClientHeight(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}

@@ -1,0 +1,71 @@
+// Font requests: which installed face answers them, at what size, and which glyph each 8-bit
+// code shows.
+#include "TextTestSupport.h"
+
+#include "platform/GlyphMesh.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FontMatch, DemoFacesResolveToMetricCompatibleFaces) {
+  struct Case {
+    FontSpec font;
+    const char* family;
+    const char* style;
+  };
+  const Case cases[] = {
+      {{"Arial CE", true, false}, "Liberation Sans", "Bold"},
+      {{"Courier New CE", false, false}, "Liberation Mono", "Regular"},
+      {{"Times New Roman CE", false, true}, "Liberation Serif", "Italic"},
+      {{"Times New Roman CE", true, true}, "Liberation Serif", "Bold Italic"},
+      {{"Arial", false, false}, "Liberation Sans", "Regular"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.font.face) + (c.font.bold ? " bold" : "") +
+                 (c.font.italic ? " italic" : ""));
+    const FontPtr font = RequestFont(c.font);
+    const TFontDescription d = DescribeFont(font.get());
+    ASSERT_TRUE(d.loaded);
+    EXPECT_EQ(d.family, c.family);
+    EXPECT_EQ(d.style, c.style);
+    // Height 30 is the character cell, not the em.
+    EXPECT_NEAR(double(d.pixelsPerEm) * d.cellUnits / d.unitsPerEm, 30.0, 0.6);
+    EXPECT_LT(d.pixelsPerEm, 30);
+  }
+}
+
+TEST(FontMatch, UnknownOrEmptyFaceNameFallsBackToSomeFace) {
+  for (const char* name : {"Qzxv No Such Face", ""}) {
+    SCOPED_TRACE(name);
+    const FontPtr font = RequestFont({name, false, false});
+    ASSERT_TRUE(DescribeFont(font.get()).loaded);
+    const GlyphOutline a = LoadGlyphOutline(font.get(), 'A');
+    EXPECT_TRUE(a.loaded);
+    EXPECT_FALSE(a.contours.empty());
+    EXPECT_GT(a.advanceX, 0);
+  }
+}
+
+TEST(FontMatch, HighCodesMapThroughTheAnsiCodePage) {
+  const FontPtr font = RequestFont({"Arial CE", true, false});
+  // Codes above 255 are taken as Unicode, which gives an independent route to each glyph.
+  const auto glyphOf = [&](DWORD code) { return LoadGlyphOutline(font.get(), code).glyphIndex; };
+  const std::pair<BYTE, DWORD> defined[] = {{0x80, 0x20AC}, {0x8A, 0x0160}, {0x8C, 0x0152},
+                                            {0x99, 0x2122}, {0x9C, 0x0153}, {0x9F, 0x0178}};
+  for (const auto& [code, unicode] : defined) {
+    SCOPED_TRACE(int(code));
+    EXPECT_NE(glyphOf(code), 0u);
+    EXPECT_EQ(glyphOf(code), glyphOf(unicode));
+  }
+  EXPECT_NE(glyphOf(0xE9), 0u); // é: the upper half is Latin-1
+  EXPECT_NE(glyphOf(0xE9), glyphOf('e'));
+  for (BYTE undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+    SCOPED_TRACE(int(undefined));
+    const GlyphOutline missing = LoadGlyphOutline(font.get(), undefined);
+    EXPECT_TRUE(missing.loaded);
+    EXPECT_EQ(missing.glyphIndex, 0u); // the font's missing glyph
+  }
+}
+
+} // namespace

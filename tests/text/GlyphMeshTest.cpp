@@ -1,0 +1,292 @@
+// Solid glyph geometry, checked before it goes into display lists: synthetic outlines with
+// degenerate input and both fill rules, and real glyphs of the demo's faces.
+#include "TextTestSupport.h"
+
+#include "platform/GlyphMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kExtrusion = 0.2;
+
+// A dense polygon of the exact outline, 256 steps per curve, independent of the flattener.
+std::vector<OutlinePoint> ReferencePolygon(const OutlineContour& contour) {
+  std::vector<OutlinePoint> out{contour.start};
+  for (const OutlineSegment& s : contour.segments) {
+    const OutlinePoint p0 = out.back();
+    for (int k = 1; k <= (s.kind == OutlineSegment::Line ? 1 : 256); ++k) {
+      const double t = k / (s.kind == OutlineSegment::Line ? 1.0 : 256.0), u = 1 - t;
+      const auto& c = s.control;
+      if (s.kind == OutlineSegment::Line) out.push_back(s.to);
+      else if (s.kind == OutlineSegment::Conic)
+        out.push_back({u * u * p0.x + 2 * u * t * c[0].x + t * t * s.to.x,
+                       u * u * p0.y + 2 * u * t * c[0].y + t * t * s.to.y});
+      else
+        out.push_back({u * u * u * p0.x + 3 * u * u * t * c[0].x + 3 * u * t * t * c[1].x +
+                           t * t * t * s.to.x,
+                       u * u * u * p0.y + 3 * u * u * t * c[0].y + 3 * u * t * t * c[1].y +
+                           t * t * t * s.to.y});
+    }
+  }
+  return out;
+}
+
+int Winding(const std::vector<std::vector<OutlinePoint>>& polygons, OutlinePoint p) {
+  int w = 0;
+  for (const auto& poly : polygons)
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      const OutlinePoint a = poly[i], b = poly[(i + 1) % poly.size()];
+      const double side = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+      if (a.y <= p.y && b.y > p.y && side > 0) ++w;
+      if (b.y <= p.y && a.y > p.y && side < 0) --w;
+    }
+  return w;
+}
+
+double DistanceToSegment(OutlinePoint p, OutlinePoint a, OutlinePoint b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// The largest distance from the exact curves to the flattened polygon.
+double MaxDeviation(const OutlineContour& contour, const std::vector<OutlinePoint>& flat) {
+  double worst = 0;
+  for (OutlinePoint p : ReferencePolygon(contour)) {
+    double nearest = INFINITY;
+    for (std::size_t i = 0; i < flat.size(); ++i)
+      nearest = std::min(nearest, DistanceToSegment(p, flat[i], flat[(i + 1) % flat.size()]));
+    worst = std::max(worst, nearest);
+  }
+  return worst;
+}
+
+double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 CrossV(Vec3 a, Vec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+double FrontArea(const GlyphMesh& mesh) {
+  double area = 0;
+  for (const MeshTriangle& t : mesh.front)
+    area += 0.5 * CrossV(Sub(t.v[1], t.v[0]), Sub(t.v[2], t.v[0])).z;
+  return area;
+}
+
+// Everything a solid glyph must satisfy. `area` is the enclosed area in design units squared.
+void ExpectSoundMesh(const GlyphOutline& outline, const GlyphMesh& mesh, double area) {
+  const double scale = 1.0 / outline.unitsPerEm;
+  EXPECT_FALSE(mesh.tessellationFailed);
+  EXPECT_NEAR(mesh.advanceX, outline.advanceX * scale, 1e-12);
+
+  // Front area equals the enclosed area under the fill rule.
+  EXPECT_NEAR(FrontArea(mesh), area * scale * scale, 0.005 * area * scale * scale + 1e-12);
+
+  // Faces: flat, facing their normal, and the back mirrors the front.
+  ASSERT_EQ(mesh.back.size(), mesh.front.size());
+  for (std::size_t i = 0; i < mesh.front.size(); ++i) {
+    const MeshTriangle &f = mesh.front[i], &b = mesh.back[i];
+    EXPECT_EQ(f.normal.z, 1.0);
+    EXPECT_EQ(b.normal.z, -1.0);
+    for (const MeshTriangle* t : {&f, &b}) {
+      EXPECT_TRUE(Finite(t->v[0]) && Finite(t->v[1]) && Finite(t->v[2]));
+      EXPECT_GT(Dot(CrossV(Sub(t->v[1], t->v[0]), Sub(t->v[2], t->v[0])), t->normal), 0);
+    }
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(f.v[k].z, 0.0);
+      EXPECT_DOUBLE_EQ(b.v[k].z, -kExtrusion);
+      const bool mirrored = std::any_of(b.v.begin(), b.v.end(), [&](Vec3 v) {
+        return v.x == f.v[k].x && v.y == f.v[k].y;
+      });
+      EXPECT_TRUE(mirrored) << "front triangle " << i << " vertex " << k;
+    }
+  }
+
+  // Walls: edge k of every contour exactly once, unit normals perpendicular to the wall and
+  // pointing out of the solid (probed against the exact outline, beyond the flattening error).
+  std::vector<std::vector<OutlinePoint>> exact;
+  for (const OutlineContour& c : outline.contours) exact.push_back(ReferencePolygon(c));
+  const auto filled = [&](double x, double y) {
+    const int w = Winding(exact, {x, y});
+    return outline.fillRule == FillRule::EvenOdd ? (w % 2) != 0 : w != 0;
+  };
+  std::size_t expectedWalls = 0;
+  for (const auto& c : mesh.contours) expectedWalls += c.size();
+  ASSERT_EQ(mesh.walls.size(), expectedWalls);
+  std::size_t next = 0;
+  for (std::size_t c = 0; c < mesh.contours.size(); ++c) {
+    const auto& contour = mesh.contours[c];
+    for (std::size_t k = 0; k < contour.size(); ++k, ++next) {
+      const MeshQuad& q = mesh.walls[next];
+      ASSERT_EQ(q.contour, c);
+      ASSERT_EQ(q.edge, k);
+      const OutlinePoint a = contour[k], b = contour[(k + 1) % contour.size()];
+      int onFront = 0, onBack = 0;
+      for (const Vec3& v : q.v) {
+        const bool atA = std::abs(v.x - a.x * scale) < 1e-12 && std::abs(v.y - a.y * scale) < 1e-12;
+        const bool atB = std::abs(v.x - b.x * scale) < 1e-12 && std::abs(v.y - b.y * scale) < 1e-12;
+        EXPECT_TRUE(atA || atB);
+        (v.z == 0 ? onFront : onBack) += 1;
+        if (v.z != 0) EXPECT_DOUBLE_EQ(v.z, -kExtrusion);
+      }
+      EXPECT_EQ(onFront, 2);
+      EXPECT_EQ(onBack, 2);
+      EXPECT_NEAR(std::sqrt(Dot(q.normal, q.normal)), 1.0, 1e-12);
+      for (int e = 0; e < 4; ++e) EXPECT_NEAR(Dot(q.normal, Sub(q.v[(e + 1) % 4], q.v[e])), 0, 1e-12);
+      EXPECT_GT(Dot(CrossV(Sub(q.v[1], q.v[0]), Sub(q.v[2], q.v[1])), q.normal), 0);
+      const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2, probe = 3.0;
+      EXPECT_TRUE(filled(mx - probe * q.normal.x, my - probe * q.normal.y))
+          << "contour " << c << " edge " << k << ": inside is not behind the wall";
+      EXPECT_FALSE(filled(mx + probe * q.normal.x, my + probe * q.normal.y))
+          << "contour " << c << " edge " << k << ": the wall faces into the solid";
+    }
+  }
+}
+
+OutlineContour Polygon(std::vector<OutlinePoint> points) {
+  OutlineContour c{points.front(), {}};
+  for (std::size_t i = 1; i < points.size(); ++i) c.segments.push_back({OutlineSegment::Line, {}, points[i]});
+  return c;
+}
+OutlineContour Square(double x0, double y0, double size, bool counterClockwise) {
+  if (counterClockwise) return Polygon({{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}});
+  return Polygon({{x0, y0}, {x0, y0 + size}, {x0 + size, y0 + size}, {x0 + size, y0}});
+}
+// A circle of four cubic quarter arcs, counter-clockwise.
+OutlineContour CubicCircle(double r) {
+  const double k = 0.5522847498 * r;
+  OutlineContour c{{r, 0}, {}};
+  c.segments = {{OutlineSegment::Cubic, {{{r, k}, {k, r}}}, {0, r}},
+                {OutlineSegment::Cubic, {{{-k, r}, {-r, k}}}, {-r, 0}},
+                {OutlineSegment::Cubic, {{{-r, -k}, {-k, -r}}}, {0, -r}},
+                {OutlineSegment::Cubic, {{{k, -r}, {r, -k}}}, {r, 0}}};
+  return c;
+}
+
+GlyphOutline Synthetic(std::vector<OutlineContour> contours, FillRule rule = FillRule::NonZero) {
+  GlyphOutline g;
+  g.loaded = true;
+  g.contours = std::move(contours);
+  g.fillRule = rule;
+  g.advanceX = 700;
+  g.unitsPerEm = 1000;
+  return g;
+}
+
+struct SyntheticCase {
+  const char* name;
+  GlyphOutline outline;
+  double area; // design units squared
+  std::size_t contours;
+  std::size_t walls;
+};
+
+std::vector<SyntheticCase> SyntheticCases() {
+  const double circle = std::numbers::pi * 500 * 500;
+  return {
+      {"repeated points, zero-length segments and a collinear run",
+       Synthetic({Polygon({{0, 0}, {0, 0}, {50, 0}, {100, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}})}),
+       10000, 1, 4},
+      {"a spike that folds back on itself",
+       Synthetic({Polygon({{0, 0}, {100, 0}, {100, 50}, {160, 50}, {100, 50}, {100, 100}, {0, 100}})}),
+       10000, 1, 4},
+      {"contours of fewer than three points are dropped",
+       Synthetic({Polygon({{5, 5}, {9, 9}}), Polygon({{7, 7}}), Square(0, 0, 100, true),
+                  Polygon({{0, 0}, {10, 10}, {20, 20}})}),
+       10000, 1, 4},
+      {"overlapping squares, non-zero",
+       Synthetic({Square(0, 0, 100, false), Square(50, 50, 100, false)}), 17500, 2, 8},
+      {"overlapping squares, even-odd",
+       Synthetic({Square(0, 0, 100, false), Square(50, 50, 100, false)}, FillRule::EvenOdd), 15000,
+       2, 8},
+      {"clockwise outer contour, counter-clockwise hole",
+       Synthetic({Square(0, 0, 300, false), Square(100, 100, 100, true)}), 80000, 2, 8},
+      {"counter-clockwise outer contour, clockwise hole",
+       Synthetic({Square(0, 0, 300, true), Square(100, 100, 100, false)}), 80000, 2, 8},
+      {"cubic curves", Synthetic({CubicCircle(500)}), circle, 1, 0},
+      {"no contours (a space)", Synthetic({}), 0, 0, 0},
+      {"only degenerate contours", Synthetic({Polygon({{1, 1}, {1, 1}, {1, 1}}), Polygon({{0, 0}, {5, 0}, {9, 0}})}),
+       0, 0, 0},
+  };
+}
+
+TEST(GlyphMesh, SyntheticOutlinesGiveSoundSolids) {
+  GlyphMesher mesher;
+  for (const SyntheticCase& c : SyntheticCases()) {
+    SCOPED_TRACE(c.name);
+    const GlyphMesh mesh = mesher.Build(c.outline, 1.0, kExtrusion);
+    EXPECT_EQ(mesh.contours.size(), c.contours);
+    if (c.walls) EXPECT_EQ(mesh.walls.size(), c.walls);
+    ExpectSoundMesh(c.outline, mesh, c.area);
+    if (c.contours == 0) {
+      EXPECT_TRUE(mesh.front.empty());
+      EXPECT_TRUE(mesh.walls.empty());
+    }
+  }
+}
+
+TEST(GlyphMesh, CurvesAreFlattenedToTheTolerance) {
+  // A large cubic circle and a quadratic arc both stay within tolerance; a coarser tolerance
+  // gives fewer points, so the step count follows the curve rather than being fixed.
+  OutlineContour conic{{0, 0}, {{OutlineSegment::Conic, {{{1000, 2000}, {}}}, {2000, 0}}}};
+  for (const OutlineContour& contour : {CubicCircle(1500), conic}) {
+    const auto fine = FlattenContour(contour, 1.0);
+    const auto coarse = FlattenContour(contour, 16.0);
+    EXPECT_LE(MaxDeviation(contour, fine), 1.0);
+    EXPECT_LE(MaxDeviation(contour, coarse), 16.0);
+    EXPECT_GT(fine.size(), 2 * coarse.size());
+  }
+}
+
+struct RealGlyphs {
+  FontSpec font;
+  const char* codes;
+};
+
+TEST(GlyphMesh, DemoFacesGiveSoundSolidsWithinOneDesignUnit) {
+  const RealGlyphs cases[] = {{{"Arial CE", true, false}, "OBg@&8%e"},
+                              {{"Times New Roman CE", false, true}, "Qgaw\xa7S"},
+                              {{"Courier New CE", false, false}, "0$m\x80"}};
+  GlyphMesher mesher;
+  for (const RealGlyphs& c : cases) {
+    const FontPtr font = RequestFont(c.font);
+    for (const char* p = c.codes; *p; ++p) {
+      const auto code = static_cast<unsigned char>(*p);
+      SCOPED_TRACE(std::string(c.font.face) + " code " + std::to_string(code));
+      const GlyphOutline outline = LoadGlyphOutline(font.get(), code);
+      ASSERT_TRUE(outline.loaded);
+      ASSERT_FALSE(outline.contours.empty());
+      double signedArea = 0, worst = 0;
+      for (const OutlineContour& contour : outline.contours) {
+        const auto exact = ReferencePolygon(contour);
+        for (std::size_t i = 0; i < exact.size(); ++i) {
+          const OutlinePoint a = exact[i], b = exact[(i + 1) % exact.size()];
+          signedArea += 0.5 * (a.x * b.y - b.x * a.y);
+        }
+        worst = std::max(worst, MaxDeviation(contour, FlattenContour(contour, 1.0)));
+      }
+      EXPECT_LE(worst, 1.0);
+      ExpectSoundMesh(outline, mesher.Build(outline, 1.0, kExtrusion), std::abs(signedArea));
+    }
+  }
+}
+
+TEST(GlyphMesh, SpaceOnlyAdvances) {
+  const FontPtr font = RequestFont({"Arial CE", true, false});
+  const GlyphOutline space = LoadGlyphOutline(font.get(), ' ');
+  ASSERT_TRUE(space.loaded);
+  GlyphMesher mesher;
+  const GlyphMesh mesh = mesher.Build(space, 1.0, kExtrusion);
+  EXPECT_TRUE(mesh.front.empty());
+  EXPECT_TRUE(mesh.walls.empty());
+  EXPECT_GT(mesh.advanceX, 0.1);
+  EXPECT_EQ(mesh.advanceY, 0);
+}
+
+} // namespace
