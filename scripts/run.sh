@@ -37,7 +37,7 @@ fi
 sleep 2 # the first frames
 shot="$root/out/demo-screenshot.png"
 mkdir -p "$(dirname "$shot")"
-import -window root "$shot"
+import -window "$window" "$shot"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key --window "$window" Escape
 status=0

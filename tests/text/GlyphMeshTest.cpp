@@ -133,7 +133,9 @@ void ExpectSoundMesh(const GlyphOutline& outline, const GlyphMesh& mesh, double 
         const bool atB = std::abs(v.x - b.x * scale) < 1e-12 && std::abs(v.y - b.y * scale) < 1e-12;
         EXPECT_TRUE(atA || atB);
         (v.z == 0 ? onFront : onBack) += 1;
-        if (v.z != 0) EXPECT_DOUBLE_EQ(v.z, -kExtrusion);
+        if (v.z != 0) {
+          EXPECT_DOUBLE_EQ(v.z, -kExtrusion);
+        }
       }
       EXPECT_EQ(onFront, 2);
       EXPECT_EQ(onBack, 2);
@@ -222,7 +224,9 @@ TEST(GlyphMesh, SyntheticOutlinesGiveSoundSolids) {
     SCOPED_TRACE(c.name);
     const GlyphMesh mesh = mesher.Build(c.outline, 1.0, kExtrusion);
     EXPECT_EQ(mesh.contours.size(), c.contours);
-    if (c.walls) EXPECT_EQ(mesh.walls.size(), c.walls);
+    if (c.walls) {
+      EXPECT_EQ(mesh.walls.size(), c.walls);
+    }
     ExpectSoundMesh(c.outline, mesh, c.area);
     if (c.contours == 0) {
       EXPECT_TRUE(mesh.front.empty());

@@ -1,0 +1,299 @@
+// Font blocks and PrintText in a live rendering context: list reservation, what bitmap and
+// outline lists draw, and how PrintText calls them.
+#include "Glnapisy.h"
+#include "TestSupport.h"
+#include "TextTestSupport.h"
+
+#include "platform/GlyphMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 120;
+
+class TextInGl : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { scene_ = ShowForm<TestScene>(kWidth, kHeight); }
+  static void TearDownTestSuite() { scene_.reset(); }
+  void SetUp() override {
+    ASSERT_NE(scene_, nullptr);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+  }
+  void TearDown() override {
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  }
+  static HWND Window() { return scene_->Handle(); }
+
+  static std::array<GLfloat, 16> Modelview() {
+    std::array<GLfloat, 16> m{};
+    glGetFloatv(GL_MODELVIEW_MATRIX, m.data());
+    return m;
+  }
+  static GLint Integer(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+  }
+
+  static inline std::unique_ptr<TestScene> scene_; // one window for the whole suite
+};
+
+// 256 lists whose calls can be told apart afterwards: list c translates by c + 1 along x. The
+// 256 lists below the block translate along y, so a call below the base shows.
+struct ProbeBlock {
+  ProbeBlock() : below(glGenLists(512)), base(below + 256) {
+    for (GLuint c = 0; c < 256; ++c) {
+      glNewList(below + c, GL_COMPILE);
+      glTranslatef(0, 1, 0);
+      glEndList();
+      glNewList(base + c, GL_COMPILE);
+      glTranslatef(static_cast<GLfloat>(c + 1), 0, 0);
+      glEndList();
+    }
+  }
+  ~ProbeBlock() { glDeleteLists(below, 512); }
+  GLuint below, base;
+};
+
+TEST_F(TextInGl, EmptyTextMakesNoGlCall) {
+  ProbeBlock probe;
+  glListBase(1234);
+  // With the attribute stack full, a push would fail with an error.
+  const GLint depth = Integer(GL_ATTRIB_STACK_DEPTH), max = Integer(GL_MAX_ATTRIB_STACK_DEPTH);
+  for (GLint d = depth; d < max; ++d) glPushAttrib(GL_CURRENT_BIT);
+  ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  PrintText("", probe.base);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  for (GLint d = depth; d < max; ++d) glPopAttrib();
+  EXPECT_EQ(Integer(GL_LIST_BASE), 1234);
+  EXPECT_EQ(Modelview()[12], 0.0f);
+  glListBase(0);
+}
+
+TEST_F(TextInGl, PrintTextCallsOneListPerByteAndRestoresTheListBase) {
+  ProbeBlock probe;
+  struct Case {
+    const char* name;
+    std::string text;
+    float expected; // sum of code + 1 over the bytes
+  };
+  const Case cases[] = {
+      {"ascii", "AB", 66 + 67},
+      {"bytes of 128 and more are unsigned", "\x80\xff", 129 + 256},
+      {"an embedded zero is drawn, and so is what follows", std::string("a\0b", 3), 98 + 1 + 99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    glLoadIdentity();
+    glListBase(7);
+    const GLint depth = Integer(GL_ATTRIB_STACK_DEPTH);
+    PrintText(c.text, probe.base);
+    const auto m = Modelview();
+    EXPECT_EQ(m[12], c.expected);
+    EXPECT_EQ(m[13], 0.0f) << "a list below the base was called";
+    EXPECT_EQ(Integer(GL_LIST_BASE), 7);
+    EXPECT_EQ(Integer(GL_ATTRIB_STACK_DEPTH), depth);
+  }
+  glListBase(0);
+}
+
+TEST_F(TextInGl, EveryCreationReservesAFreshFullBlock) {
+  using Create = GLuint (*)(HWND, const std::string&, bool, bool);
+  for (Create create : {Create(CreateBitmapFont), Create(CreateOutlineFont)}) {
+    const GLuint a = create(Window(), "Arial CE", true, false);
+    const GLuint b = create(Window(), "Arial CE", true, false);
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(b, 0u);
+    EXPECT_GE(a > b ? a - b : b - a, 256u) << "the blocks overlap";
+    for (GLuint c = 0; c < 256; ++c) {
+      EXPECT_TRUE(glIsList(a + c)) << c;
+      EXPECT_TRUE(glIsList(b + c)) << c;
+    }
+    glDeleteLists(a, 256);
+    glDeleteLists(b, 256);
+  }
+}
+
+TEST_F(TextInGl, OutlineListsEndWithTheirAdvanceAndTextsAddUp) {
+  const FontSpec spec{"Arial CE", true, false};
+  const GLuint base = CreateOutlineFont(Window(), spec.face, spec.bold, spec.italic);
+  const FontPtr font = RequestFont(spec);
+  const auto advance = [&](char c) {
+    const GlyphOutline g = LoadGlyphOutline(font.get(), static_cast<unsigned char>(c));
+    return g.advanceX / g.unitsPerEm;
+  };
+  glCallList(base + 'A');
+  auto m = Modelview();
+  EXPECT_NEAR(m[12], advance('A'), 1e-6);
+  EXPECT_EQ(m[13], 0.0f);
+  EXPECT_EQ(m[0], 1.0f);
+  EXPECT_EQ(m[5], 1.0f);
+  EXPECT_EQ(m[10], 1.0f);
+
+  glLoadIdentity();
+  PrintText("Ar", base);
+  PrintText("ial", base);
+  m = Modelview();
+  EXPECT_NEAR(m[12], advance('A') + advance('r') + advance('i') + advance('a') + advance('l'),
+              1e-5);
+  glDeleteLists(base, 256);
+}
+
+TEST_F(TextInGl, FontWithoutAFaceGivesEmptyLists) {
+  // No device context, hence no font: every list exists and draws nothing.
+  const GLuint bitmaps = glGenLists(256), outlines = glGenLists(256);
+  std::array<GLYPHMETRICSFLOAT, 256> metrics{};
+  EXPECT_FALSE(wglUseFontBitmapsA(nullptr, 0, 256, bitmaps));
+  EXPECT_FALSE(wglUseFontOutlinesA(nullptr, 0, 256, outlines, 0, 0.2f, WGL_FONT_POLYGONS,
+                                   metrics.data()));
+  glRasterPos2f(0, 0);
+  std::array<GLfloat, 4> before{}, after{};
+  glGetFloatv(GL_CURRENT_RASTER_POSITION, before.data());
+  PrintText("Ab", bitmaps);
+  PrintText("Ab", outlines);
+  glGetFloatv(GL_CURRENT_RASTER_POSITION, after.data());
+  EXPECT_TRUE(glIsList(bitmaps + 'A') && glIsList(outlines + 'A'));
+  EXPECT_EQ(before, after);
+  EXPECT_EQ(Modelview()[12], 0.0f);
+  glDeleteLists(bitmaps, 256);
+  glDeleteLists(outlines, 256);
+}
+
+// Bitmap text drawn in a window-pixel projection and read back.
+class BitmapText : public TextInGl {
+protected:
+  static constexpr int kX = 20, kY = 40; // the pen on the baseline, window pixels from bottom-left
+
+  void SetUp() override {
+    TextInGl::SetUp();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    for (GLenum cap : {GL_LIGHTING, GL_TEXTURE_2D, GL_FOG, GL_DEPTH_TEST, GL_BLEND,
+                       GL_SCISSOR_TEST, GL_ALPHA_TEST, GL_STENCIL_TEST, GL_DITHER})
+      glDisable(cap);
+    glViewport(0, 0, kWidth, kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, kWidth, 0, kHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    block_ = CreateBitmapFont(Window(), "Arial CE", true, false);
+  }
+  void TearDown() override {
+    glDeleteLists(block_, 256);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+    TextInGl::TearDown();
+  }
+
+  // Clears to blue, draws with `draw` in the given colour from the pen, returns lit-pixel mask.
+  std::vector<bool> Draw(const std::function<void()>& draw, std::array<GLubyte, 3> colour) {
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3ub(colour[0], colour[1], colour[2]);
+    glRasterPos2i(kX, kY);
+    draw();
+    glFinish();
+    const std::vector<unsigned char> frame = ReadFrame(*scene_);
+    std::vector<bool> lit(static_cast<std::size_t>(kWidth) * kHeight);
+    for (std::size_t i = 0; i < lit.size(); ++i) {
+      const unsigned char* p = &frame[4 * i];
+      lit[i] = p[0] == colour[0] && p[1] == colour[1] && p[2] == colour[2];
+      EXPECT_TRUE(lit[i] || (p[0] == 0 && p[1] == 0 && p[2] == 255))
+          << "pixel " << i % kWidth << "," << i / kWidth << " is neither text nor untouched";
+    }
+    return lit;
+  }
+  static float RasterX() {
+    std::array<GLfloat, 4> raster{};
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, raster.data());
+    return raster[0];
+  }
+  // Lowest lit row, and lit-pixel count.
+  static std::pair<int, int> Extent(const std::vector<bool>& lit) {
+    int lowest = kHeight, count = 0;
+    for (std::size_t i = 0; i < lit.size(); ++i)
+      if (lit[i]) lowest = std::min(lowest, static_cast<int>(i / kWidth)), ++count;
+    return {lowest, count};
+  }
+
+  GLuint block_ = 0;
+};
+
+TEST_F(BitmapText, GlyphsShareTheBaselineAndAdvanceByWholePixels) {
+  const std::string text = "Hxgp";
+  const std::array<GLubyte, 3> red{255, 0, 0};
+  std::vector<bool> expected(static_cast<std::size_t>(kWidth) * kHeight);
+  float pen = kX;
+  for (char c : text) {
+    SCOPED_TRACE(std::string("glyph ") + c);
+    const auto lit = Draw(
+        [&] {
+          glRasterPos2f(pen, kY);
+          glCallList(block_ + static_cast<unsigned char>(c));
+        },
+        red);
+    const float advance = RasterX() - pen;
+    EXPECT_GT(advance, 5.0f);
+    EXPECT_EQ(advance, std::round(advance));
+    const auto [lowest, count] = Extent(lit);
+    EXPECT_GT(count, 10);
+    // Flat-bottomed glyphs sit on the baseline; descenders reach below it.
+    if (c == 'H' || c == 'x') {
+      EXPECT_EQ(lowest, kY);
+    } else {
+      EXPECT_LT(lowest, kY - 3);
+    }
+    for (std::size_t i = 0; i < lit.size(); ++i) expected[i] = expected[i] || lit[i];
+    pen += advance;
+  }
+  const auto lit = Draw([&] { PrintText(text, block_); }, red);
+  EXPECT_EQ(RasterX(), pen);
+  EXPECT_TRUE(lit == expected) << "the string differs from its glyphs drawn one by one";
+}
+
+TEST_F(BitmapText, SetBitsTakeTheRasterColourAndClearBitsLeaveTheFrame) {
+  const auto red = Draw([&] { PrintText("H", block_); }, {255, 0, 0});
+  const auto green = Draw([&] { PrintText("H", block_); }, {0, 255, 0});
+  EXPECT_TRUE(red == green);
+  // The H's box is partly clear: between its stems the frame stays untouched.
+  int left = kWidth, right = -1, bottom = kHeight, top = -1, count = 0;
+  for (std::size_t i = 0; i < red.size(); ++i) {
+    if (!red[i]) continue;
+    const int x = static_cast<int>(i % kWidth), y = static_cast<int>(i / kWidth);
+    left = std::min(left, x), right = std::max(right, x);
+    bottom = std::min(bottom, y), top = std::max(top, y);
+    ++count;
+  }
+  ASSERT_GT(count, 0);
+  EXPECT_GE(left, kX); // the left bearing lies right of the pen
+  EXPECT_LT(count, (right - left + 1) * (top - bottom + 1) * 3 / 4);
+  const int midX = (left + right) / 2;
+  EXPECT_FALSE(red[static_cast<std::size_t>(top - 1) * kWidth + midX]);
+}
+
+TEST_F(BitmapText, MonospacedFaceAdvancesEqually) {
+  const GLuint mono = CreateBitmapFont(Window(), "Courier New CE", false, false);
+  std::vector<float> advances;
+  for (char c : std::string("iWm.")) {
+    glRasterPos2i(kX, kY);
+    glCallList(mono + static_cast<unsigned char>(c));
+    advances.push_back(RasterX() - kX);
+  }
+  for (float a : advances) EXPECT_EQ(a, advances.front());
+  EXPECT_GT(advances.front(), 10.0f);
+  glDeleteLists(mono, 256);
+}
+
+} // namespace

@@ -1,0 +1,418 @@
+// LoadTextureImage on bitmap and JPEG files written by the tests: pixels of every bitmap
+// variant, JPEG pixels against an independent decode, the choice of decoder by extension, and
+// the failures, each of which must give the one message, no buffer and untouched sizes.
+#include "BmpWriter.h"
+#include "Teksturowanie.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh directory for one test's files, removed with everything in it.
+class TempDir {
+public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "widokan-texture-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string Write(const std::string& name, const Bytes& bytes) const {
+    const fs::path file = path_ / name;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return file.string();
+  }
+  fs::path Path() const { return path_; }
+
+private:
+  fs::path path_;
+};
+
+Bytes ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Texture {
+  std::unique_ptr<unsigned int[]> pixels;
+  int width = -7, height = -9; // sentinels: a failed load must leave them
+  std::vector<TDialogRequest> dialogs;
+
+  // The bytes of pixel (x, y) of the buffer, y = 0 the top row.
+  const std::uint8_t* At(int x, int y) const {
+    return reinterpret_cast<const std::uint8_t*>(pixels.get() + y * width + x);
+  }
+};
+
+Texture Load(const std::string& fileName) {
+  DialogCapture capture;
+  Texture t;
+  t.pixels.reset(LoadTextureImage(fileName, t.width, t.height));
+  t.dialogs = capture.dialogs;
+  return t;
+}
+
+// Checks the whole buffer against colours 0xRRGGBB, top row first: bytes R, G, B, 255.
+void ExpectPixels(const Texture& t, int width, int height, const std::vector<std::uint32_t>& rgb) {
+  ASSERT_TRUE(t.pixels) << (t.dialogs.empty() ? "" : t.dialogs[0].Text);
+  EXPECT_TRUE(t.dialogs.empty());
+  ASSERT_EQ(t.width, width);
+  ASSERT_EQ(t.height, height);
+  ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width * height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = t.At(x, y);
+      const std::uint32_t c = rgb[y * width + x];
+      EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}),
+                (std::vector<int>{int(c >> 16), int(c >> 8 & 0xFF), int(c & 0xFF), 255}))
+          << "pixel (" << x << ", " << y << ")";
+    }
+}
+
+void ExpectFailure(const Texture& t, const std::string& fileName) {
+  EXPECT_FALSE(t.pixels);
+  EXPECT_EQ(t.width, -7);
+  EXPECT_EQ(t.height, -9);
+  ASSERT_EQ(t.dialogs.size(), 1u);
+  EXPECT_EQ(t.dialogs[0].Text, "Brak pliku tekstury " + fileName);
+}
+
+constexpr std::uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF, K = 0x000000,
+                        Grey = 0x808080, C0 = 0x123456; // C0: palette colour 0 of the RLE cases
+
+std::vector<std::uint32_t> Ramp(int n) {
+  std::vector<std::uint32_t> p;
+  for (int i = 0; i < n; ++i) p.push_back(std::uint32_t(i) << 16 | std::uint32_t(255 - i) << 8 | std::uint32_t(i * 7 & 0xFF));
+  return p;
+}
+
+struct BmpCase {
+  const char* name;
+  BmpFile file;
+  int width, height;
+  std::vector<std::uint32_t> expected; // top row first
+};
+
+std::vector<BmpCase> BmpCases() {
+  const std::vector<std::uint32_t> rle = {C0, R, G, B};
+  std::vector<BmpCase> cases = {
+      {"24-bit bottom-up, padded rows",
+       {.width = 3, .height = 2, .pixels = Rows({Bgr({W, K, Grey}), Bgr({R, G, B})})},
+       3, 2, {R, G, B, W, K, Grey}},
+      {"24-bit top-down",
+       {.width = 2, .height = -2, .pixels = Rows({Bgr({R, G}), Bgr({B, W})})},
+       2, 2, {R, G, B, W}},
+      {"32-bit, alpha bytes dropped",
+       {.width = 2, .bitCount = 32, .pixels = {0, 0, 255, 0, 255, 0, 0, 0x80}},
+       2, 1, {R, B}},
+      {"32-bit bit fields in red, green, blue byte order, 108-byte header",
+       {.headerSize = 108, .width = 2, .bitCount = 32, .compression = 3,
+        .masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, .pixels = {255, 0, 0, 7, 1, 2, 3, 0}},
+       2, 1, {R, 0x010203}},
+      {"32-bit bit fields, alpha in the low byte, 56-byte header",
+       {.headerSize = 56, .width = 2, .bitCount = 32, .compression = 3,
+        .masks = {0xFF000000, 0xFF0000, 0xFF00, 0xFF}, .pixels = {9, 0xCC, 0xBB, 0xAA, 0, 255, 0, 0}},
+       2, 1, {0xAABBCC, B}},
+      {"32-bit 10-10-10 bit fields, 124-byte header",
+       {.headerSize = 124, .width = 2, .bitCount = 32, .compression = 3,
+        .masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
+        .pixels = Words32({0x3FF00000 | 512u << 10, 0xC0000000 | 1023})},
+       2, 1, {0xFF8000, B}},
+      {"16-bit default 5-5-5, channels scaled with rounding",
+       {.width = 3, .bitCount = 16,
+        .pixels = Rows({Words16({0x7C00, 16 << 10 | 8 << 5 | 1, 0x03E0})})},
+       3, 1, {R, 0x844208, G}},
+      {"16-bit 5-6-5 bit fields after a 40-byte header",
+       {.width = 2, .height = 2, .bitCount = 16, .compression = 3,
+        .masks = {0xF800, 0x07E0, 0x001F},
+        .pixels = Rows({Words16({0x07E0, 0x001F}), Words16({0xF800, 16 << 11 | 32 << 5 | 31})})},
+       2, 2, {R, 0x8482FF, G, B}},
+      {"16-bit 4-4-4 bit fields, 52-byte header",
+       {.headerSize = 52, .width = 2, .bitCount = 16, .compression = 3,
+        .masks = {0x0F00, 0x00F0, 0x000F}, .pixels = Rows({Words16({0x0F00, 0x0888})})},
+       2, 1, {R, 0x888888}},
+      {"8-bit, colours used 0 means a full palette",
+       {.width = 3, .height = 2, .bitCount = 8, .palette = Ramp(256),
+        .pixels = Rows({{1, 2, 3}, {0, 200, 255}})},
+       3, 2, {Ramp(256)[0], Ramp(256)[200], Ramp(256)[255], Ramp(256)[1], Ramp(256)[2], Ramp(256)[3]}},
+      {"8-bit, palette shorter than the default",
+       {.width = 3, .bitCount = 8, .palette = {R, G, B}, .colorsUsed = 3, .pixels = Rows({{2, 0, 1}})},
+       3, 1, {B, R, G}},
+      {"8-bit, palette longer than the default",
+       {.width = 2, .bitCount = 8, .palette = Ramp(300), .colorsUsed = 300, .pixels = Rows({{255, 7}})},
+       2, 1, {Ramp(256)[255], Ramp(256)[7]}},
+      {"4-bit, odd width",
+       {.width = 3, .bitCount = 4, .palette = {K, R, G, B}, .colorsUsed = 4,
+        .pixels = Rows({{0x12, 0x30}})},
+       3, 1, {R, G, B}},
+      {"1-bit, row crossing a byte",
+       {.width = 9, .height = 2, .bitCount = 1, .palette = {K, W},
+        .pixels = Rows({{0xFF, 0x00}, {0xA5, 0x80}})},
+       9, 2, {W, K, W, K, K, W, K, W, W, W, W, W, W, W, W, W, W, K}},
+      {"OS/2 1.x header, 4-bit with 3-byte palette entries",
+       {.headerSize = 12, .width = 2, .height = 2, .bitCount = 4,
+        .palette = {R, G, B, W, K, K, K, K, K, K, K, K, K, K, K, K},
+        .pixels = Rows({{0x01}, {0x23}})},
+       2, 2, {B, W, R, G}},
+      {"OS/2 1.x header, 24-bit",
+       {.headerSize = 12, .width = 1, .height = 2, .pixels = Rows({Bgr({B}), Bgr({R})})},
+       1, 2, {R, B}},
+      {"OS/2 2.x 64-byte header, 8-bit",
+       {.headerSize = 64, .width = 2, .bitCount = 8, .palette = {R, G}, .colorsUsed = 2,
+        .pixels = Rows({{1, 0}})},
+       2, 1, {G, R}},
+      {"OS/2 2.x 16-byte header, 24-bit",
+       {.headerSize = 16, .width = 2, .pixels = Rows({Bgr({G, B})})},
+       2, 1, {G, B}},
+      // Bottom row: run R R, literal G B R; then a delta over one pixel, run B B and an end of
+      // line over two; top row: run G, end of bitmap. Skipped pixels take palette colour 0.
+      {"RLE8 runs, literal, delta, end of line, end of bitmap",
+       {.width = 5, .height = 3, .bitCount = 8, .compression = 1, .palette = rle, .colorsUsed = 4,
+        .pixels = {2, 1, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 1, 0, 2, 3, 0, 0, 1, 2, 0, 1}},
+       5, 3, {G, C0, C0, C0, C0, C0, B, B, C0, C0, R, R, G, B, R}},
+      {"RLE8 delta across rows",
+       {.width = 3, .height = 3, .bitCount = 8, .compression = 1, .palette = rle, .colorsUsed = 4,
+        .pixels = {1, 1, 0, 2, 1, 2, 1, 2, 0, 1}},
+       3, 3, {C0, C0, G, C0, C0, C0, R, C0, C0}},
+      {"RLE8 top-down",
+       {.width = 2, .height = -2, .bitCount = 8, .compression = 1, .palette = rle, .colorsUsed = 4,
+        .pixels = {2, 1, 0, 0, 1, 3, 0, 1}},
+       2, 2, {R, R, B, C0}},
+      // Bottom row: run 1 2 1 2 1; top row: literal 3 1 2, delta over one pixel, run 3, end.
+      {"RLE4 runs, literal, delta, end of bitmap",
+       {.width = 5, .height = 2, .bitCount = 4, .compression = 2, .palette = rle, .colorsUsed = 4,
+        .pixels = {5, 0x12, 0, 0, 0, 3, 0x31, 0x20, 0, 2, 1, 0, 1, 0x30, 0, 1}},
+       5, 2, {B, R, G, C0, B, R, G, R, G, R}},
+  };
+  return cases;
+}
+
+TEST(TextureBitmap, EveryVariantGivesItsPixels) {
+  TempDir dir;
+  for (const BmpCase& c : BmpCases()) {
+    SCOPED_TRACE(c.name);
+    ExpectPixels(Load(dir.Write("case.bmp", c.file.Write())), c.width, c.height, c.expected);
+  }
+}
+
+// The decoder follows the extension alone, case-sensitive; a dot in a folder name is no
+// extension.
+TEST(TextureBitmap, NamesWithoutBitmapExtensionAreReadAsBitmaps) {
+  TempDir dir;
+  const Bytes bmp = BmpFile{.width = 2, .pixels = Rows({Bgr({R, B})})}.Write();
+  for (const char* name : {"picture", "dir.jpg/picture", "picture.JPG", "picture.Jpeg"}) {
+    SCOPED_TRACE(name);
+    ExpectPixels(Load(dir.Write(name, bmp)), 2, 1, {R, B});
+  }
+}
+
+// --- JPEG -----------------------------------------------------------------------------------
+
+struct Pnm {
+  int width = 0, height = 0, channels = 0;
+  Bytes data;
+};
+
+Pnm ReadPnm(const fs::path& file) {
+  const Bytes bytes = ReadFile(file);
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::string magic;
+  int max = 0;
+  Pnm p;
+  in >> magic >> p.width >> p.height >> max;
+  in.get();
+  p.channels = magic == "P6" ? 3 : magic == "P5" ? 1 : 0;
+  const auto offset = static_cast<std::size_t>(in.tellg());
+  p.data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset), bytes.end());
+  return p;
+}
+
+void Run(const std::string& command) {
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// A colourful 45 x 29 picture as PPM: sizes that are no multiple of the MCU.
+void WriteSourcePicture(const fs::path& file) {
+  std::ofstream out(file, std::ios::binary);
+  out << "P6\n45 29\n255\n";
+  for (int y = 0; y < 29; ++y)
+    for (int x = 0; x < 45; ++x)
+      out << char(x * 255 / 44) << char(y * 255 / 28) << char((x * y * 5) & 0xFF);
+}
+
+TEST(TextureJpeg, PixelsEqualAnIndependentDecode) {
+  TempDir dir;
+  const fs::path source = dir.Path() / "source.ppm";
+  WriteSourcePicture(source);
+  struct JpegCase {
+    const char* name;
+    const char* options;
+  };
+  for (const JpegCase c : {JpegCase{"baseline.jpg", "-quality 85"},
+                           JpegCase{"progressive.jpe", "-quality 85 -progressive"},
+                           JpegCase{"grey.jpeg", "-quality 85 -grayscale"},
+                           JpegCase{"h2v1.jpg", "-quality 95 -sample 2x1 -restart 1"}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path jpeg = dir.Path() / c.name, reference = dir.Path() / "reference.pnm";
+    Run("cjpeg " + std::string(c.options) + " -outfile '" + jpeg.string() + "' '" +
+        source.string() + "'");
+    Run("djpeg -dct float -outfile '" + reference.string() + "' '" + jpeg.string() + "'");
+    const Pnm ref = ReadPnm(reference);
+    ASSERT_NE(ref.channels, 0);
+    ASSERT_EQ(ref.data.size(), std::size_t(ref.width * ref.height * ref.channels));
+
+    const Texture t = Load(jpeg.string());
+    ASSERT_TRUE(t.pixels);
+    EXPECT_TRUE(t.dialogs.empty());
+    ASSERT_EQ(t.width, 45);
+    ASSERT_EQ(t.height, 29);
+    int mismatches = 0;
+    for (int i = 0; i < 45 * 29; ++i) {
+      const std::uint8_t* p = t.At(i % 45, i / 45);
+      for (int k = 0; k < 3; ++k) {
+        const int channel = ref.channels == 3 ? k : 0;
+        mismatches += p[k] != ref.data[std::size_t(i * ref.channels + channel)];
+      }
+      mismatches += p[3] != 255;
+    }
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
+// --- failures -------------------------------------------------------------------------------
+
+Bytes Truncated(Bytes b, std::size_t size) {
+  b.resize(size);
+  return b;
+}
+
+Bytes ValidBmp() {
+  return BmpFile{.width = 3, .height = 2, .pixels = Rows({Bgr({W, K, Grey}), Bgr({R, G, B})})}
+      .Write();
+}
+
+BmpFile Rle8(Bytes data, std::int32_t width = 3, std::int32_t height = 2) {
+  return {.width = width, .height = height, .bitCount = 8, .compression = 1,
+          .palette = {C0, R, G, B}, .colorsUsed = 4, .pixels = std::move(data)};
+}
+
+Bytes Patched(Bytes b, std::size_t at, std::initializer_list<std::uint8_t> with) {
+  std::copy(with.begin(), with.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+  return b;
+}
+
+TEST(TextureFailure, EachGivesTheMessageAndNoBuffer) {
+  TempDir dir;
+  const fs::path source = dir.Path() / "source.ppm", jpegFile = dir.Path() / "valid.jpg";
+  WriteSourcePicture(source);
+  Run("cjpeg -outfile '" + jpegFile.string() + "' '" + source.string() + "'");
+  const Bytes jpeg = ReadFile(jpegFile);
+  std::size_t sof = 0; // the frame header's marker
+  while (sof + 1 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0)) ++sof;
+  ASSERT_LT(sof + 9, jpeg.size());
+
+  struct FailureCase {
+    const char* name;
+    std::optional<Bytes> content; // none: the file does not exist
+  };
+  const std::vector<FailureCase> cases = {
+      {"missing.bmp", std::nullopt},
+      {"jpeg-in-capitals.JPG", jpeg},
+      {"jpeg-without-extension", jpeg},
+      {"folder.jpg/jpeg-in-folder-with-dot", jpeg},
+      {"bitmap-named.jpg", ValidBmp()},
+      {"empty.bmp", Bytes{}},
+      {"bad-signature.bmp", Patched(ValidBmp(), 0, {'M', 'B'})},
+      {"truncated-file-header.bmp", Truncated(ValidBmp(), 12)},
+      {"truncated-info-header.bmp", Truncated(ValidBmp(), 30)},
+      {"truncated-pixels.bmp", Truncated(ValidBmp(), ValidBmp().size() - 4)},
+      {"truncated-palette.bmp",
+       Truncated(BmpFile{.bitCount = 8, .palette = Ramp(256), .pixels = {0, 0, 0, 0}}.Write(), 400)},
+      {"truncated-masks.bmp", Truncated(BmpFile{.bitCount = 16, .compression = 3}.Write(), 60)},
+      {"unknown-header-size.bmp", BmpFile{.headerSize = 20, .pixels = {0, 0, 0, 0}}.Write()},
+      {"pixel-offset-past-end.bmp", BmpFile{.pixels = {0, 0, 0, 0}, .offBits = 4000}.Write()},
+      {"width-zero.bmp", BmpFile{.width = 0, .pixels = {0, 0, 0, 0}}.Write()},
+      {"width-negative.bmp", BmpFile{.width = -3, .pixels = {0, 0, 0, 0}}.Write()},
+      {"width-too-large.bmp", BmpFile{.width = 32769, .pixels = Bytes(98308)}.Write()},
+      {"height-too-large.bmp", Rle8({0, 1}, 1, -40000).Write()},
+      {"height-minimum-int.bmp", BmpFile{.height = INT32_MIN, .pixels = {0, 0, 0, 0}}.Write()},
+      {"too-many-pixels.bmp", Rle8({0, 1}, 20000, 20000).Write()},
+      {"planes-two.bmp", BmpFile{.planes = 2, .pixels = {0, 0, 0, 0}}.Write()},
+      {"bit-count-seven.bmp", BmpFile{.bitCount = 7, .palette = {R}, .pixels = {0, 0, 0, 0}}.Write()},
+      {"bit-count-zero.bmp", BmpFile{.bitCount = 0, .pixels = {0, 0, 0, 0}}.Write()},
+      {"compression-jpeg.bmp", BmpFile{.compression = 4, .pixels = {0, 0, 0, 0}}.Write()},
+      {"compression-unknown.bmp", BmpFile{.compression = 9, .pixels = {0, 0, 0, 0}}.Write()},
+      {"rle8-with-4-bits.bmp", BmpFile{.bitCount = 4, .compression = 1, .palette = {R}, .colorsUsed = 1, .pixels = {0, 1}}.Write()},
+      {"bit-fields-with-24-bits.bmp", BmpFile{.compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF}, .pixels = {0, 0, 0, 0}}.Write()},
+      {"mask-not-contiguous.bmp", BmpFile{.bitCount = 16, .compression = 3, .masks = {0xF00F, 0x00F0, 0}, .pixels = {0, 0, 0, 0}}.Write()},
+      {"mask-wider-than-pixel.bmp", BmpFile{.bitCount = 16, .compression = 3, .masks = {0xF0000, 0xF0, 0xF}, .pixels = {0, 0, 0, 0}}.Write()},
+      {"palette-index-out-of-range.bmp",
+       BmpFile{.width = 2, .bitCount = 8, .palette = {R, G}, .colorsUsed = 2, .pixels = {1, 2, 0, 0}}.Write()},
+      {"rle-index-out-of-range.bmp", Rle8({2, 4, 0, 1}).Write()},
+      {"rle-run-past-row.bmp", Rle8({4, 1, 0, 1}).Write()},
+      {"rle-runs-past-row.bmp", Rle8({2, 1, 2, 1, 0, 1}).Write()},
+      {"rle-literal-past-row.bmp", Rle8({0, 4, 1, 1, 1, 1, 0, 1}).Write()},
+      {"rle-delta-past-row.bmp", Rle8({0, 2, 4, 0, 0, 1}).Write()},
+      {"rle-delta-past-picture.bmp", Rle8({0, 2, 0, 2, 0, 1}).Write()},
+      {"rle-line-past-picture.bmp", Rle8({0, 0, 0, 0, 0, 0, 1, 1, 0, 1}).Write()},
+      {"rle-literal-truncated.bmp", Rle8({0, 3, 1, 1}).Write()},
+      {"rle-without-end.bmp", Rle8({3, 1, 0, 0}).Write()},
+      {"rle4-run-past-row.bmp",
+       BmpFile{.width = 3, .bitCount = 4, .compression = 2, .palette = {R, G}, .colorsUsed = 2, .pixels = {4, 0x01, 0, 1}}.Write()},
+      {"jpeg-truncated-header.jpg", Truncated(jpeg, sof + 4)},
+      {"jpeg-zero-width.jpg", Patched(jpeg, sof + 7, {0, 0})},
+      {"jpeg-bad-precision.jpg", Patched(jpeg, sof + 4, {12})},
+      {"jpeg-no-start-marker.jpg", Patched(jpeg, 0, {0, 0})},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.content ? dir.Write(c.name, *c.content) : (dir.Path() / c.name).string();
+    ExpectFailure(Load(name), name);
+  }
+}
+
+// A picture whose buffer cannot be allocated is a load failure, not an error for the caller.
+TEST(TextureFailure, BufferBeyondMemoryGivesTheMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#else
+  TempDir dir;
+  // 16384 x 16384 in a few bytes: end of bitmap at once. The buffer needs 1 GiB.
+  const std::string name = dir.Write("huge.bmp", Rle8({0, 1}, 16384, 16384).Write());
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  std::size_t used = 0;
+  std::ifstream("/proc/self/statm") >> used;
+  used *= static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  rlimit limited = saved;
+  limited.rlim_cur = used + (std::size_t{256} << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+  const Texture t = Load(name);
+  setrlimit(RLIMIT_AS, &saved);
+  ExpectFailure(t, name);
+#endif
+}
+
+} // namespace
