@@ -10,8 +10,8 @@ namespace {
 constexpr GLsizei kGlyphs = 256;
 
 HFONT CreateRequestedFont(const std::string& faceName, bool bold, bool italic) {
-  return CreateFontA(30, 0, 0, 0, bold ? FW_BOLD : FW_DONTCARE, italic ? TRUE : FALSE, FALSE,
-                     FALSE, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+  return CreateFontA(30, 0, 0, 0, bold ? FW_BOLD : FW_DONTCARE, italic ? TRUE : FALSE, FALSE, FALSE,
+                     ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
                      DEFAULT_PITCH | FF_DONTCARE, faceName.c_str());
 }
 
@@ -34,9 +34,8 @@ GLuint CreateFontBlock(HWND window, const std::string& faceName, bool bold, bool
 } // namespace
 
 GLuint CreateBitmapFont(HWND window, const std::string& faceName, bool bold, bool italic) {
-  return CreateFontBlock(window, faceName, bold, italic, [](HDC dc, GLuint base) {
-    wglUseFontBitmapsA(dc, 0, kGlyphs, base);
-  });
+  return CreateFontBlock(window, faceName, bold, italic,
+                         [](HDC dc, GLuint base) { wglUseFontBitmapsA(dc, 0, kGlyphs, base); });
 }
 
 GLuint CreateOutlineFont(HWND window, const std::string& faceName, bool bold, bool italic) {

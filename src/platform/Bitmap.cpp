@@ -2,6 +2,8 @@
 // run is checked against the file before it is used, and sizes are computed in 64 bits.
 #include "Graphics.h"
 
+#include "PictureFile.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -17,8 +19,14 @@ constexpr DWORD BI_BITFIELDS = 3;
 constexpr DWORD BI_ALPHABITFIELDS = 6;
 
 constexpr std::size_t FileHeaderSize = 14;
+// Headers, masks and the largest palette that is stored all lie within this many bytes.
+constexpr std::size_t MaxHeaderBytes = FileHeaderSize + 124 + 16 + 256 * 4;
+// Uncompressed rows are read from a file in chunks of about this size.
+constexpr std::size_t ChunkBytes = std::size_t{1} << 18;
 
-[[noreturn]] void Fail(const char* what) { throw Exception(std::string("Invalid bitmap: ") + what); }
+[[noreturn]] void Fail(const char* what) {
+  throw Exception(std::string("Invalid bitmap: ") + what);
+}
 
 WORD U16(const BYTE* p) { return static_cast<WORD>(p[0] | p[1] << 8); }
 DWORD U32(const BYTE* p) {
@@ -59,7 +67,8 @@ public:
     if ((max_ & (max_ + 1)) != 0) Fail("colour mask is not contiguous");
     if (max_ > 0xFFFF) return;
     scale_.resize(max_ + 1);
-    for (DWORD v = 0; v <= max_; ++v) scale_[v] = Scale(v);
+    for (DWORD v = 0; v <= max_; ++v)
+      scale_[v] = Scale(v);
   }
   DWORD operator()(DWORD pixel) const {
     if (mask_ == 0) return 0;
@@ -91,14 +100,18 @@ int ByteOf(DWORD mask) {
 struct TBitmap::Layout {
   enum class Encoding { Indexed, Rle8, Rle4, Masked16, Masked32, Bytes32, Bgr24 };
   Encoding encoding = Encoding::Indexed;
+  int width = 0, height = 0;
   int bitCount = 0;
   bool topDown = false;
   std::size_t pixelOffset = 0; // of the pixel data in the file
   std::size_t stride = 0;      // bytes per stored row, padding included
   std::array<DWORD, 256> palette{};
   unsigned paletteSize = 0;
-  std::array<Channel, 3> channels; // red, green, blue of 16 and 32-bit pixels
-  std::array<int, 3> bytes{};      // byte of red, green, blue in a Bytes32 pixel
+  std::array<Channel, 3> channels;   // red, green, blue of 16 and 32-bit pixels
+  std::array<int, 3> bytes{};        // byte of red, green, blue in a Bytes32 pixel
+  std::unique_ptr<PictureFile> file; // where uncompressed rows are read from, if not memory
+
+  bool Compressed() const { return encoding == Encoding::Rle8 || encoding == Encoding::Rle4; }
 
   DWORD Colour(unsigned index) const {
     if (index >= paletteSize) Fail("palette index out of range");
@@ -144,8 +157,8 @@ InfoHeader ParseInfoHeader(const BYTE* h, DWORD size) {
 
 Layout::Encoding ChooseEncoding(const InfoHeader& info) {
   using E = Layout::Encoding;
-  const bool masks = !info.os2 && (info.compression == BI_BITFIELDS ||
-                                   info.compression == BI_ALPHABITFIELDS);
+  const bool masks =
+      !info.os2 && (info.compression == BI_BITFIELDS || info.compression == BI_ALPHABITFIELDS);
   switch (info.bitCount) {
   case 1:
   case 4:
@@ -171,9 +184,12 @@ Layout::Encoding ChooseEncoding(const InfoHeader& info) {
 // Sets the channels from the file's masks, or the defaults of the bit count.
 void ReadMasks(Layout& layout, const InfoHeader& info, const BYTE* masks) {
   std::array<DWORD, 3> m{};
-  if (masks) m = {U32(masks), U32(masks + 4), U32(masks + 8)};
-  else if (layout.bitCount == 16) m = {0x7C00, 0x03E0, 0x001F};
-  else m = {0xFF0000, 0x00FF00, 0x0000FF};
+  if (masks)
+    m = {U32(masks), U32(masks + 4), U32(masks + 8)};
+  else if (layout.bitCount == 16)
+    m = {0x7C00, 0x03E0, 0x001F};
+  else
+    m = {0xFF0000, 0x00FF00, 0x0000FF};
   for (int i = 0; i < 3; ++i) {
     if (info.bitCount == 16 && (m[i] >> 16) != 0) Fail("colour mask wider than the pixel");
     layout.channels[i] = Channel(m[i]);
@@ -186,15 +202,8 @@ void ReadMasks(Layout& layout, const InfoHeader& info, const BYTE* masks) {
   }
 }
 
-} // namespace
-
-TBitmap::TBitmap() = default;
-TBitmap::~TBitmap() = default;
-
-void TBitmap::ReadHeader() {
-  layout_.reset();
-  const BYTE* d = Data();
-  const std::size_t n = Size();
+// Parses the headers of a file of n bytes whose first min(n, MaxHeaderBytes) bytes are at d.
+std::unique_ptr<Layout> ParseLayout(const BYTE* d, std::size_t n) {
   if (n < FileHeaderSize + 4 || d[0] != 'B' || d[1] != 'M') Fail("no bitmap signature");
   const DWORD offBits = U32(d + 10);
   const DWORD headerSize = U32(d + FileHeaderSize);
@@ -208,9 +217,11 @@ void TBitmap::ReadHeader() {
   layout->encoding = ChooseEncoding(info);
   layout->topDown = info.height < 0;
   const std::int64_t width = info.width, height = layout->topDown ? -info.height : info.height;
-  if (width <= 0 || width > MaxPictureSide || height <= 0 || height > MaxPictureSide)
+  if (width <= 0 || width > MaxPictureSide || height <= 0 || height > MaxPictureSide ||
+      width * height > MaxPicturePixels)
     Fail("dimensions");
-  SetSize(static_cast<int>(width), static_cast<int>(height));
+  layout->width = static_cast<int>(width);
+  layout->height = static_cast<int>(height);
 
   // Bit-field masks follow a 40-byte header and are part of the larger ones.
   std::uint64_t tableStart = FileHeaderSize + headerSize;
@@ -252,12 +263,35 @@ void TBitmap::ReadHeader() {
 
   const std::uint64_t rowBits = static_cast<std::uint64_t>(width) * info.bitCount;
   layout->stride = static_cast<std::size_t>((rowBits + 31) / 32 * 4);
-  const bool rle = layout->encoding == Layout::Encoding::Rle8 ||
-                   layout->encoding == Layout::Encoding::Rle4;
-  if (!rle) {
+  if (!layout->Compressed()) {
     const std::uint64_t needed = (height - 1) * layout->stride + (rowBits + 7) / 8;
     if (n - pixelOffset < needed) Fail("truncated pixel data");
   }
+  return layout;
+}
+
+} // namespace
+
+TBitmap::TBitmap() = default;
+TBitmap::~TBitmap() = default;
+
+void TBitmap::ReadHeader() {
+  layout_ = ParseLayout(Data(), Size());
+  SetSize(layout_->width, layout_->height);
+}
+
+void TBitmap::LoadFromFile(const std::string& fileName) {
+  Clear();
+  layout_.reset();
+  auto file = std::make_unique<PictureFile>(fileName);
+  std::array<BYTE, MaxHeaderBytes> head;
+  const std::size_t headSize = std::min(file->Size(), head.size());
+  file->Read(head.data(), headSize);
+  auto layout = ParseLayout(head.data(), file->Size());
+  // RLE data is read whole: how far it reaches is known only by decoding it.
+  if (layout->Compressed()) return TGraphic::LoadFromFile(fileName);
+  SetSize(layout->width, layout->height);
+  layout->file = std::move(file);
   layout_ = std::move(layout);
 }
 
@@ -266,9 +300,12 @@ namespace {
 template <int Bits> void IndexedRow(const BYTE* src, DWORD* out, int width, const Layout& l) {
   for (int x = 0; x < width; ++x) {
     unsigned index;
-    if constexpr (Bits == 8) index = src[x];
-    else if constexpr (Bits == 4) index = (src[x >> 1] >> ((~x & 1) << 2)) & 0xF;
-    else index = (src[x >> 3] >> (7 - (x & 7))) & 1;
+    if constexpr (Bits == 8)
+      index = src[x];
+    else if constexpr (Bits == 4)
+      index = (src[x >> 1] >> ((~x & 1) << 2)) & 0xF;
+    else
+      index = (src[x >> 3] >> (7 - (x & 7))) & 1;
     out[x] = l.Colour(index);
   }
 }
@@ -284,14 +321,17 @@ template <int Bytes> void MaskedRow(const BYTE* src, DWORD* out, int width, cons
 void Bytes32Row(const BYTE* src, DWORD* out, int width, const Layout& l) {
   const auto [r, g, b] = l.bytes;
   if (r == 2 && g == 1 && b == 0) { // the usual blue, green, red, unused order
-    for (int x = 0; x < width; ++x, src += 4) out[x] = PackRgba(src[2], src[1], src[0]);
+    for (int x = 0; x < width; ++x, src += 4)
+      out[x] = PackRgba(src[2], src[1], src[0]);
     return;
   }
-  for (int x = 0; x < width; ++x, src += 4) out[x] = PackRgba(src[r], src[g], src[b]);
+  for (int x = 0; x < width; ++x, src += 4)
+    out[x] = PackRgba(src[r], src[g], src[b]);
 }
 
 void Bgr24Row(const BYTE* src, DWORD* out, int width, const Layout&) {
-  for (int x = 0; x < width; ++x, src += 3) out[x] = PackRgba(src[2], src[1], src[0]);
+  for (int x = 0; x < width; ++x, src += 3)
+    out[x] = PackRgba(src[2], src[1], src[0]);
 }
 
 using RowDecoder = void (*)(const BYTE*, DWORD*, int, const Layout&);
@@ -359,7 +399,8 @@ private:
   // Fills with colour 0 from the current position up to (toX, toY) in file order.
   void SkipTo(int toX, int toY) {
     const DWORD fill = l_.Colour(0);
-    for (; y_ < toY; ++y_, x_ = 0) std::fill(Row(y_) + x_, Row(y_) + t_.Width, fill);
+    for (; y_ < toY; ++y_, x_ = 0)
+      std::fill(Row(y_) + x_, Row(y_) + t_.Width, fill);
     if (y_ < t_.Height) std::fill(Row(y_) + x_, Row(y_) + toX, fill);
     x_ = toX;
   }
@@ -374,7 +415,8 @@ private:
     }
     const DWORD first = l_.Colour(code >> 4);
     const DWORD second = count > 1 ? l_.Colour(code & 0xF) : first;
-    for (int i = 0; i < count; ++i) out[i] = (i & 1) ? second : first;
+    for (int i = 0; i < count; ++i)
+      out[i] = (i & 1) ? second : first;
   }
 
   // An absolute run of count indices, padded to a 16-bit boundary; returns the next position.
@@ -403,19 +445,39 @@ private:
 
 } // namespace
 
-void TBitmap::Draw(const TPixelBuffer& target) const {
+void TBitmap::Draw(const TPixelBuffer& target) {
   CheckTarget(target);
   if (!layout_) Fail("not loaded");
-  const Layout& l = *layout_;
-  const BYTE* pixels = Data() + l.pixelOffset;
-  if (const RowDecoder decode = RowDecoderFor(l)) {
-    const auto width = static_cast<std::size_t>(target.Width);
-    for (int y = 0; y < target.Height; ++y) {
-      const int row = l.topDown ? y : target.Height - 1 - y;
-      decode(pixels + static_cast<std::size_t>(y) * l.stride,
-             target.Pixels + static_cast<std::size_t>(row) * width, target.Width, l);
-    }
+  Layout& l = *layout_;
+  const RowDecoder decode = RowDecoderFor(l);
+  if (!decode) {
+    RleDecoder(l, target, Data() + l.pixelOffset, Size() - l.pixelOffset).Run();
     return;
   }
-  RleDecoder(l, target, pixels, Size() - l.pixelOffset).Run();
+  const auto width = static_cast<std::size_t>(target.Width);
+  const std::size_t rowBytes = (width * static_cast<std::size_t>(l.bitCount) + 7) / 8;
+  const int rowsPerChunk = static_cast<int>(std::max<std::size_t>(1, ChunkBytes / l.stride));
+  std::vector<BYTE> chunk;
+  if (l.file) {
+    chunk.resize(static_cast<std::size_t>(rowsPerChunk) * l.stride);
+    l.file->Seek(l.pixelOffset);
+  }
+  for (int y0 = 0; y0 < target.Height; y0 += rowsPerChunk) {
+    const int rows = std::min(rowsPerChunk, target.Height - y0);
+    const BYTE* src = nullptr;
+    if (l.file) {
+      // The padding of the last row may be missing from the file.
+      const bool last = y0 + rows == target.Height;
+      l.file->Read(chunk.data(), static_cast<std::size_t>(rows - (last ? 1 : 0)) * l.stride +
+                                     (last ? rowBytes : 0));
+      src = chunk.data();
+    } else {
+      src = Data() + l.pixelOffset + static_cast<std::size_t>(y0) * l.stride;
+    }
+    for (int i = 0; i < rows; ++i) {
+      const int y = y0 + i, row = l.topDown ? y : target.Height - 1 - y;
+      decode(src + static_cast<std::size_t>(i) * l.stride,
+             target.Pixels + static_cast<std::size_t>(row) * width, target.Width, l);
+    }
+  }
 }

@@ -21,15 +21,16 @@ public:
     }
   }
   ~UnpackForBitmaps() {
-    for (std::size_t i = 0; i < kNames.size(); ++i) glPixelStorei(kNames[i], saved_[i]);
+    for (std::size_t i = 0; i < kNames.size(); ++i)
+      glPixelStorei(kNames[i], saved_[i]);
   }
   UnpackForBitmaps(const UnpackForBitmaps&) = delete;
   UnpackForBitmaps& operator=(const UnpackForBitmaps&) = delete;
 
 private:
-  static constexpr std::array<GLenum, 6> kNames{GL_UNPACK_ALIGNMENT,   GL_UNPACK_ROW_LENGTH,
-                                                GL_UNPACK_SKIP_ROWS,   GL_UNPACK_SKIP_PIXELS,
-                                                GL_UNPACK_LSB_FIRST,   GL_UNPACK_SWAP_BYTES};
+  static constexpr std::array<GLenum, 6> kNames{GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH,
+                                                GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS,
+                                                GL_UNPACK_LSB_FIRST, GL_UNPACK_SWAP_BYTES};
   static constexpr std::array<GLint, 6> kValues{1, 0, 0, 0, GL_FALSE, GL_FALSE};
   std::array<GLint, 6> saved_{};
 };
@@ -57,8 +58,7 @@ std::vector<GLubyte> BitmapRows(const FT_Bitmap& bitmap) {
 void CompileBitmapGlyph(FT_Face face, FT_UInt glyph) {
   if (FT_Load_Glyph(face, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return;
   const FT_GlyphSlot slot = face->glyph;
-  if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
-      FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
     return;
   const FT_Bitmap& bitmap = slot->bitmap;
   const auto xmove = static_cast<GLfloat>((slot->advance.x + 32) >> 6);

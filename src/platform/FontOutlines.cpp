@@ -39,27 +39,38 @@ int OnCubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, voi
   return AddSegment(user, {OutlineSegment::Cubic, {ToPoint(c1), ToPoint(c2)}, ToPoint(to)});
 }
 
+void Vertex(const Vec3& v) {
+  glVertex3f(static_cast<GLfloat>(v.x), static_cast<GLfloat>(v.y), static_cast<GLfloat>(v.z));
+}
+
+// The front face goes last, and every list leaves its normal (0, 0, 1) current: lit geometry
+// drawn after the text without a normal of its own (a raster position, say) faces the viewer.
 void EmitPolygons(const GlyphMesh& mesh) {
-  glBegin(GL_TRIANGLES);
-  glNormal3f(0, 0, 1);
-  for (const MeshTriangle& t : mesh.front)
-    for (const Vec3& v : t.v) glVertex3d(v.x, v.y, v.z);
-  glNormal3f(0, 0, -1);
-  for (const MeshTriangle& t : mesh.back)
-    for (const Vec3& v : t.v) glVertex3d(v.x, v.y, v.z);
-  glEnd();
   glBegin(GL_QUADS);
   for (const MeshQuad& q : mesh.walls) {
-    glNormal3d(q.normal.x, q.normal.y, q.normal.z);
-    for (const Vec3& v : q.v) glVertex3d(v.x, v.y, v.z);
+    glNormal3f(static_cast<GLfloat>(q.normal.x), static_cast<GLfloat>(q.normal.y), 0.0f);
+    for (const Vec3& v : q.v)
+      Vertex(v);
   }
   glEnd();
+  glBegin(GL_TRIANGLES);
+  glNormal3f(0, 0, -1);
+  for (const MeshTriangle& t : mesh.back)
+    for (const Vec3& v : t.v)
+      Vertex(v);
+  glNormal3f(0, 0, 1);
+  for (const MeshTriangle& t : mesh.front)
+    for (const Vec3& v : t.v)
+      Vertex(v);
+  glEnd();
+  glNormal3f(0, 0, 1);
 }
 
 void EmitLines(const GlyphMesh& mesh, double scale) {
   for (const auto& contour : mesh.contours) {
     glBegin(GL_LINE_LOOP);
-    for (OutlinePoint p : contour) glVertex3d(p.x * scale, p.y * scale, 0);
+    for (OutlinePoint p : contour)
+      glVertex3d(p.x * scale, p.y * scale, 0);
     glEnd();
   }
 }
@@ -119,8 +130,10 @@ BOOL wglUseFontOutlinesA(HDC dc, DWORD first, DWORD count, DWORD listBase, FLOAT
       const GlyphOutline outline = LoadGlyphOutline(font, first + i);
       if (outline.loaded) {
         mesh = mesher.Build(outline, tolerance, extrusion);
-        if (format == WGL_FONT_LINES) EmitLines(mesh, 1.0 / unitsPerEm);
-        else EmitPolygons(mesh);
+        if (format == WGL_FONT_LINES)
+          EmitLines(mesh, 1.0 / unitsPerEm);
+        else
+          EmitPolygons(mesh);
         glTranslated(mesh.advanceX, mesh.advanceY, 0);
       }
     }

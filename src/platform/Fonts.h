@@ -48,10 +48,9 @@ constexpr DWORD FF_DONTCARE = 0;
 // Creates a font object for the request; never fails (a face the system lacks is replaced by its
 // nearest match, and a font that no face backs converts to empty glyphs). Free with DeleteObject.
 HFONT CreateFontIndirectA(const LOGFONTA* request);
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-                  const char* faceName);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* faceName);
 // Makes the font the one that the device context's font conversions use; returns the one that
 // was selected before (null at first).
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ font);

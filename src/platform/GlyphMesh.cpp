@@ -58,61 +58,33 @@ bool OnStraightRun(OutlinePoint a, OutlinePoint b, OutlinePoint c) {
   return std::abs(Cross(u, v)) <= 1e-12 * Length(u) * Length(v);
 }
 
-double SignedArea(const std::vector<OutlinePoint>& polygon) {
-  double twice = 0;
-  for (std::size_t i = 0, n = polygon.size(); i < n; ++i)
-    twice += Cross(polygon[i], polygon[(i + 1) % n]);
-  return 0.5 * twice;
-}
-
-int WindingNumber(const std::vector<OutlinePoint>& polygon, OutlinePoint p) {
-  int winding = 0;
-  for (std::size_t i = 0, n = polygon.size(); i < n; ++i) {
-    const OutlinePoint a = polygon[i], b = polygon[(i + 1) % n];
-    const double side = Cross(b - a, p - a);
-    if (a.y <= p.y && b.y > p.y && side > 0) ++winding;
-    else if (b.y <= p.y && a.y > p.y && side < 0) --winding;
-  }
-  return winding;
-}
-
-// Whether the solid lies to the left of the contour's direction of travel. Probes both sides of
-// the contour's longest edge under the fill rule; where both sides agree (a contour buried in
-// another), the contour's own turning sense decides.
-bool SolidOnLeft(const std::vector<std::vector<OutlinePoint>>& polygons, std::size_t index,
-                 FillRule rule) {
-  const auto& polygon = polygons[index];
-  std::size_t longest = 0;
-  double longestLength = -1;
-  for (std::size_t i = 0, n = polygon.size(); i < n; ++i) {
-    const double length = Length(polygon[(i + 1) % n] - polygon[i]);
-    if (length > longestLength) longest = i, longestLength = length;
-  }
-  const OutlinePoint a = polygon[longest], b = polygon[(longest + 1) % polygon.size()];
-  const OutlinePoint edge = b - a;
-  const double offset = std::min(1e-3, 1e-4 * longestLength);
-  const OutlinePoint left = (offset / longestLength) * OutlinePoint{-edge.y, edge.x};
-  const bool insideLeft = InsideUnderFillRule(polygons, rule, Mid(a, b) + left);
-  const bool insideRight = InsideUnderFillRule(polygons, rule, Mid(a, b) - left);
-  if (insideLeft != insideRight) return insideLeft;
-  return SignedArea(polygon) > 0;
-}
+// A triangle corner; `boundary` tells whether the edge from it to the next corner lies on the
+// outline of the filled region.
+struct TessCorner {
+  OutlinePoint p;
+  bool boundary;
+};
 
 struct TessCollector {
   std::vector<std::array<GLdouble, 3>> input;
   std::deque<std::array<GLdouble, 3>> created; // stable addresses for intersection points
-  std::vector<OutlinePoint> triangles;         // three points per triangle
+  std::vector<TessCorner> triangles;           // three corners per triangle
+  bool boundary = true;
   bool failed = false;
 };
 
 void GLAPIENTRY OnBegin(GLenum, void*) {}
-void GLAPIENTRY OnEdgeFlag(GLboolean, void*) {} // its presence makes GLU emit plain triangles
+// Asking for edge flags also makes GLU emit plain triangles, never fans or strips.
+void GLAPIENTRY OnEdgeFlag(GLboolean flag, void* data) {
+  static_cast<TessCollector*>(data)->boundary = flag != GL_FALSE;
+}
 void GLAPIENTRY OnEnd(void*) {}
 void GLAPIENTRY OnVertex(void* vertex, void* data) {
+  auto* collector = static_cast<TessCollector*>(data);
   const auto* p = static_cast<const GLdouble*>(vertex);
-  static_cast<TessCollector*>(data)->triangles.push_back({p[0], p[1]});
+  collector->triangles.push_back({{p[0], p[1]}, collector->boundary});
 }
-void GLAPIENTRY OnCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data) {
+void GLAPIENTRY OnCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data) {
   auto* collector = static_cast<TessCollector*>(data);
   collector->created.push_back({coords[0], coords[1], 0.0});
   *out = collector->created.back().data();
@@ -129,28 +101,16 @@ struct TessDeleter {
 
 Vec3 InEm(OutlinePoint p, double scale, double z) { return {p.x * scale, p.y * scale, z}; }
 
-void AddWalls(const std::vector<std::vector<OutlinePoint>>& polygons, FillRule rule, double scale,
-              double depth, GlyphMesh& mesh) {
-  for (std::size_t c = 0; c < polygons.size(); ++c) {
-    const auto& polygon = polygons[c];
-    const bool solidLeft = SolidOnLeft(polygons, c, rule);
-    for (std::size_t i = 0, n = polygon.size(); i < n; ++i) {
-      const OutlinePoint a = polygon[i], b = polygon[(i + 1) % n];
-      const OutlinePoint edge = b - a;
-      const double length = Length(edge);
-      // Outward is to the right of travel when the solid is on the left.
-      const double sign = solidLeft ? 1.0 : -1.0;
-      MeshQuad quad;
-      quad.normal = {sign * edge.y / length, -sign * edge.x / length, 0.0};
-      quad.contour = c;
-      quad.edge = i;
-      const Vec3 a0 = InEm(a, scale, 0), b0 = InEm(b, scale, 0);
-      const Vec3 a1 = InEm(a, scale, -depth), b1 = InEm(b, scale, -depth);
-      // a0 -> b0 -> b1 turns counter-clockwise seen from the left of the edge.
-      quad.v = solidLeft ? std::array{a0, a1, b1, b0} : std::array{a0, b0, b1, a1};
-      mesh.walls.push_back(quad);
-    }
-  }
+// A wall on the boundary edge a -> b of a counter-clockwise face triangle: the solid lies to
+// the left of the edge, so the wall faces right.
+void AddWall(OutlinePoint a, OutlinePoint b, double scale, double depth, GlyphMesh& mesh) {
+  const OutlinePoint edge = b - a;
+  const double length = Length(edge);
+  if (!(length > 0)) return;
+  MeshQuad quad;
+  quad.normal = {edge.y / length, -edge.x / length, 0.0};
+  quad.v = {InEm(a, scale, 0), InEm(a, scale, -depth), InEm(b, scale, -depth), InEm(b, scale, 0)};
+  mesh.walls.push_back(quad);
 }
 
 } // namespace
@@ -176,28 +136,26 @@ std::vector<OutlinePoint> FlattenContour(const OutlineContour& contour, double t
 
 std::vector<OutlinePoint> CleanPolygon(std::vector<OutlinePoint> polygon) {
   std::erase_if(polygon, [](OutlinePoint p) { return !Finite(p); });
-  bool changed = true;
-  while (changed && polygon.size() >= 3) {
-    changed = false;
+  for (bool changed = true; changed;) {
+    // Repeated points first, so that every remaining edge has a length.
+    std::vector<OutlinePoint> distinct;
+    distinct.reserve(polygon.size());
+    for (OutlinePoint p : polygon)
+      if (distinct.empty() || !SamePoint(distinct.back(), p)) distinct.push_back(p);
+    while (distinct.size() > 1 && SamePoint(distinct.front(), distinct.back()))
+      distinct.pop_back();
+    if (distinct.size() < 3) return {};
+    // Then points on straight runs; neighbours judged before any removal stay on the same line.
     std::vector<OutlinePoint> kept;
-    kept.reserve(polygon.size());
-    for (std::size_t i = 0, n = polygon.size(); i < n; ++i) {
-      const OutlinePoint prev = kept.empty() ? polygon[(i + n - 1) % n] : kept.back();
-      const OutlinePoint next = polygon[(i + 1) % n];
-      if (SamePoint(prev, polygon[i]) || OnStraightRun(prev, polygon[i], next)) changed = true;
-      else kept.push_back(polygon[i]);
-    }
+    kept.reserve(distinct.size());
+    for (std::size_t i = 0, n = distinct.size(); i < n; ++i)
+      if (!OnStraightRun(distinct[(i + n - 1) % n], distinct[i], distinct[(i + 1) % n]))
+        kept.push_back(distinct[i]);
+    changed = kept.size() != polygon.size();
     polygon = std::move(kept);
   }
   if (polygon.size() < 3) polygon.clear();
   return polygon;
-}
-
-bool InsideUnderFillRule(const std::vector<std::vector<OutlinePoint>>& polygons, FillRule rule,
-                         OutlinePoint p) {
-  int winding = 0;
-  for (const auto& polygon : polygons) winding += WindingNumber(polygon, p);
-  return rule == FillRule::EvenOdd ? (winding % 2) != 0 : winding != 0;
 }
 
 struct GlyphMesher::Impl {
@@ -216,15 +174,15 @@ struct GlyphMesher::Impl {
   }
 
   // Triangles covering the polygons under the fill rule, in design units.
-  TessCollector Tessellate(const std::vector<std::vector<OutlinePoint>>& polygons,
-                           FillRule rule) {
+  TessCollector Tessellate(const std::vector<std::vector<OutlinePoint>>& polygons, FillRule rule) {
     TessCollector collector;
     if (!tess) {
       collector.failed = true;
       return collector;
     }
     std::size_t total = 0;
-    for (const auto& polygon : polygons) total += polygon.size();
+    for (const auto& polygon : polygons)
+      total += polygon.size();
     collector.input.reserve(total); // gluTessVertex keeps pointers into it
     GLUtesselator* t = tess.get();
     gluTessProperty(t, GLU_TESS_WINDING_RULE,
@@ -264,15 +222,24 @@ GlyphMesh GlyphMesher::Build(const GlyphOutline& outline, double tolerance, doub
   const TessCollector faces = impl_->Tessellate(mesh.contours, outline.fillRule);
   mesh.tessellationFailed = faces.failed;
   for (std::size_t i = 0; i + 2 < faces.triangles.size(); i += 3) {
-    OutlinePoint a = faces.triangles[i], b = faces.triangles[i + 1], c = faces.triangles[i + 2];
-    const double twiceArea = Cross(b - a, c - a);
-    if (twiceArea == 0 || !std::isfinite(twiceArea)) continue;
-    if (twiceArea < 0) std::swap(b, c);
+    const TessCorner* t = &faces.triangles[i];
+    const double twiceArea = Cross(t[1].p - t[0].p, t[2].p - t[0].p);
+    if (!std::isfinite(twiceArea)) continue;
+    const bool flip = twiceArea < 0;
+    for (int k = 0; k < 3; ++k) {
+      if (!t[k].boundary) continue;
+      const OutlinePoint from = t[k].p, to = t[(k + 1) % 3].p;
+      if (flip)
+        AddWall(to, from, scale, extrusion, mesh);
+      else
+        AddWall(from, to, scale, extrusion, mesh);
+    }
+    if (twiceArea == 0) continue;
+    const OutlinePoint a = t[0].p, b = flip ? t[2].p : t[1].p, c = flip ? t[1].p : t[2].p;
     mesh.front.push_back({{InEm(a, scale, 0), InEm(b, scale, 0), InEm(c, scale, 0)}, {0, 0, 1}});
     mesh.back.push_back(
         {{InEm(a, scale, -extrusion), InEm(c, scale, -extrusion), InEm(b, scale, -extrusion)},
          {0, 0, -1}});
   }
-  AddWalls(mesh.contours, outline.fillRule, scale, extrusion, mesh);
   return mesh;
 }

@@ -30,7 +30,7 @@ enum class FillRule { NonZero, EvenOdd };
 
 // A glyph outline in design units, y up, origin on the baseline.
 struct GlyphOutline {
-  bool loaded = false;   // false when the glyph could not be read: it draws nothing
+  bool loaded = false;     // false when the glyph could not be read: it draws nothing
   unsigned glyphIndex = 0; // 0 is the font's missing glyph
   std::vector<OutlineContour> contours;
   FillRule fillRule = FillRule::NonZero;
@@ -48,10 +48,11 @@ struct MeshTriangle {
 struct MeshQuad {
   std::array<Vec3, 4> v; // counter-clockwise seen from outside
   Vec3 normal;
-  std::size_t contour = 0, edge = 0; // the contour edge this wall stands on
 };
 
-// The solid glyph in em units: front face at z = 0, back face at z = -extrusion, walls between.
+// The solid glyph in em units: front face at z = 0, back face at z = -extrusion, and walls along
+// the outline of the filled region (the contours, split where they cross, without the parts that
+// lie inside the solid).
 struct GlyphMesh {
   std::vector<std::vector<OutlinePoint>> contours; // flattened and cleaned, design units
   std::vector<MeshTriangle> front, back;
@@ -67,10 +68,6 @@ std::vector<OutlinePoint> FlattenContour(const OutlineContour& contour, double t
 // Drops non-finite points, repeated points and points on a straight run; a polygon left with
 // fewer than three points comes back empty.
 std::vector<OutlinePoint> CleanPolygon(std::vector<OutlinePoint> polygon);
-
-// Whether a point lies inside the polygons under the fill rule.
-bool InsideUnderFillRule(const std::vector<std::vector<OutlinePoint>>& polygons, FillRule rule,
-                         OutlinePoint p);
 
 // Reuses one GLU tessellator for many glyphs.
 class GlyphMesher {

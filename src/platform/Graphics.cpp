@@ -1,39 +1,33 @@
 #include "Graphics.h"
 
+#include "PictureFile.h"
+
 #include <cstring>
-#include <fstream>
-
-namespace {
-
-// No valid picture file comes near this size; a larger one is refused before it is read.
-constexpr std::streamoff MaxFileSize = std::streamoff{1} << 31;
-
-} // namespace
 
 void TGraphic::LoadFromFile(const std::string& fileName) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) throw Exception("Cannot open " + fileName);
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  if (size < 0 || size > MaxFileSize) throw Exception("Cannot read " + fileName);
-  file.seekg(0, std::ios::beg);
+  Clear();
+  PictureFile file(fileName);
   // Left uninitialised: the read fills it at once.
-  auto data = std::make_unique_for_overwrite<BYTE[]>(static_cast<std::size_t>(size));
-  file.read(reinterpret_cast<char*>(data.get()), size);
-  if (!file || file.gcount() != size) throw Exception("Cannot read " + fileName);
+  auto data = std::make_unique_for_overwrite<BYTE[]>(file.Size());
+  file.Read(data.get(), file.Size());
   data_ = std::move(data);
-  size_ = static_cast<std::size_t>(size);
-  width_ = height_ = 0;
+  size_ = file.Size();
   ReadHeader();
 }
 
 void TGraphic::LoadFromMemory(const void* data, std::size_t size) {
+  Clear();
   auto copy = std::make_unique_for_overwrite<BYTE[]>(size);
   if (size > 0) std::memcpy(copy.get(), data, size);
   data_ = std::move(copy);
   size_ = size;
-  width_ = height_ = 0;
   ReadHeader();
+}
+
+void TGraphic::Clear() {
+  data_.reset();
+  size_ = 0;
+  width_ = height_ = 0;
 }
 
 void TGraphic::SetSize(int width, int height) {

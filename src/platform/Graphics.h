@@ -26,9 +26,9 @@ struct TPixelBuffer {
 
 class TGraphic : public TObject {
 public:
-  // Reads the whole file and checks its headers. Throws Exception when the file cannot be read
-  // or is not a valid picture of this kind.
-  void LoadFromFile(const std::string& fileName);
+  // Reads the file and checks its headers. Throws Exception when the file cannot be read or is
+  // not a valid picture of this kind.
+  virtual void LoadFromFile(const std::string& fileName);
   // The same for a picture held in memory; the bytes are copied.
   void LoadFromMemory(const void* data, std::size_t size);
 
@@ -37,7 +37,7 @@ public:
 
   // Decodes the loaded picture into target, which must be Width() x Height(). Throws Exception
   // when the pixel data is damaged; target may then hold a partial picture.
-  virtual void Draw(const TPixelBuffer& target) const = 0;
+  virtual void Draw(const TPixelBuffer& target) = 0;
 
 protected:
   // Parses and checks the headers of Data() and sets the size; throws Exception when invalid.
@@ -46,6 +46,8 @@ protected:
   std::size_t Size() const { return size_; }
   void SetSize(int width, int height);
   void CheckTarget(const TPixelBuffer& target) const;
+  // Drops any picture held, so that a failed load leaves no stale size.
+  void Clear();
 
 private:
   std::unique_ptr<BYTE[]> data_;
@@ -60,7 +62,9 @@ class TBitmap : public TGraphic {
 public:
   TBitmap();
   ~TBitmap() override;
-  void Draw(const TPixelBuffer& target) const override;
+  // Reads the headers only; Draw streams uncompressed pixel rows from the file.
+  void LoadFromFile(const std::string& fileName) override;
+  void Draw(const TPixelBuffer& target) override;
 
   struct Layout;
 
@@ -74,7 +78,7 @@ private:
 // A JPEG picture, decoded by libjpeg at full size with the floating-point inverse DCT.
 class TJPEGImage : public TGraphic {
 public:
-  void Draw(const TPixelBuffer& target) const override;
+  void Draw(const TPixelBuffer& target) override;
 
 protected:
   void ReadHeader() override;

@@ -91,12 +91,13 @@ void TJPEGImage::ReadHeader() {
   SetSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
 }
 
-void TJPEGImage::Draw(const TPixelBuffer& target) const {
+void TJPEGImage::Draw(const TPixelBuffer& target) {
   CheckTarget(target);
   // Row pointers into the target, so that libjpeg writes every pixel in its place.
   std::vector<JSAMPROW> rows(static_cast<std::size_t>(target.Height));
   for (std::size_t y = 0; y < rows.size(); ++y)
-    rows[y] = reinterpret_cast<JSAMPROW>(target.Pixels + y * static_cast<std::size_t>(target.Width));
+    rows[y] =
+        reinterpret_cast<JSAMPROW>(target.Pixels + y * static_cast<std::size_t>(target.Width));
 
   Decompression jpeg;
   jpeg.Open(Data(), Size());
@@ -111,8 +112,7 @@ void TJPEGImage::Draw(const TPixelBuffer& target) const {
   jpeg.Run([&] {
     jpeg_start_decompress(&info);
     if (info.output_width != static_cast<JDIMENSION>(target.Width) ||
-        info.output_height != static_cast<JDIMENSION>(target.Height) ||
-        info.output_components != 4)
+        info.output_height != static_cast<JDIMENSION>(target.Height) || info.output_components != 4)
       return;
     while (info.output_scanline < info.output_height) {
       if (jpeg_read_scanlines(&info, rows.data() + info.output_scanline,

@@ -12,13 +12,17 @@ DialogCapture::DialogCapture() {
 
 DialogCapture::~DialogCapture() { Application->SetDialogHandler(nullptr); }
 
-void TestScene::Send(UINT msg, WPARAM wParam, LPARAM lParam, TShiftState shift) {
-  SetCurrentShiftState(shift);
+void SendMessageTo(TForm& form, UINT msg, WPARAM wParam, LPARAM lParam, TShiftState shift) {
+  form.SetCurrentShiftState(shift);
   TMessage message;
   message.Msg = msg;
   message.WParam = wParam;
   message.LParam = lParam;
-  WndProc(message);
+  form.WndProc(message);
+}
+
+void TestScene::Send(UINT msg, WPARAM wParam, LPARAM lParam, TShiftState shift) {
+  SendMessageTo(*this, msg, wParam, lParam, shift);
 }
 
 void PumpEvents(int milliseconds) {

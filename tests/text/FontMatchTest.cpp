@@ -10,7 +10,7 @@ namespace {
 
 TEST(FontMatch, DemoFacesResolveToMetricCompatibleFaces) {
   struct Case {
-    FontSpec font;
+    FontRequest font;
     const char* family;
     const char* style;
   };

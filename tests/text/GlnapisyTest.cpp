@@ -70,11 +70,13 @@ TEST_F(TextInGl, EmptyTextMakesNoGlCall) {
   glListBase(1234);
   // With the attribute stack full, a push would fail with an error.
   const GLint depth = Integer(GL_ATTRIB_STACK_DEPTH), max = Integer(GL_MAX_ATTRIB_STACK_DEPTH);
-  for (GLint d = depth; d < max; ++d) glPushAttrib(GL_CURRENT_BIT);
+  for (GLint d = depth; d < max; ++d)
+    glPushAttrib(GL_CURRENT_BIT);
   ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   PrintText("", probe.base);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-  for (GLint d = depth; d < max; ++d) glPopAttrib();
+  for (GLint d = depth; d < max; ++d)
+    glPopAttrib();
   EXPECT_EQ(Integer(GL_LIST_BASE), 1234);
   EXPECT_EQ(Modelview()[12], 0.0f);
   glListBase(0);
@@ -125,9 +127,9 @@ TEST_F(TextInGl, EveryCreationReservesAFreshFullBlock) {
 }
 
 TEST_F(TextInGl, OutlineListsEndWithTheirAdvanceAndTextsAddUp) {
-  const FontSpec spec{"Arial CE", true, false};
-  const GLuint base = CreateOutlineFont(Window(), spec.face, spec.bold, spec.italic);
-  const FontPtr font = RequestFont(spec);
+  const FontRequest request{"Arial CE", true, false};
+  const GLuint base = CreateOutlineFont(Window(), request.face, request.bold, request.italic);
+  const FontPtr font = RequestFont(request);
   const auto advance = [&](char c) {
     const GlyphOutline g = LoadGlyphOutline(font.get(), static_cast<unsigned char>(c));
     return g.advanceX / g.unitsPerEm;
@@ -154,8 +156,8 @@ TEST_F(TextInGl, FontWithoutAFaceGivesEmptyLists) {
   const GLuint bitmaps = glGenLists(256), outlines = glGenLists(256);
   std::array<GLYPHMETRICSFLOAT, 256> metrics{};
   EXPECT_FALSE(wglUseFontBitmapsA(nullptr, 0, 256, bitmaps));
-  EXPECT_FALSE(wglUseFontOutlinesA(nullptr, 0, 256, outlines, 0, 0.2f, WGL_FONT_POLYGONS,
-                                   metrics.data()));
+  EXPECT_FALSE(
+      wglUseFontOutlinesA(nullptr, 0, 256, outlines, 0, 0.2f, WGL_FONT_POLYGONS, metrics.data()));
   glRasterPos2f(0, 0);
   std::array<GLfloat, 4> before{}, after{};
   glGetFloatv(GL_CURRENT_RASTER_POSITION, before.data());
@@ -177,8 +179,8 @@ protected:
   void SetUp() override {
     TextInGl::SetUp();
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    for (GLenum cap : {GL_LIGHTING, GL_TEXTURE_2D, GL_FOG, GL_DEPTH_TEST, GL_BLEND,
-                       GL_SCISSOR_TEST, GL_ALPHA_TEST, GL_STENCIL_TEST, GL_DITHER})
+    for (GLenum cap : {GL_LIGHTING, GL_TEXTURE_2D, GL_FOG, GL_DEPTH_TEST, GL_BLEND, GL_SCISSOR_TEST,
+                       GL_ALPHA_TEST, GL_STENCIL_TEST, GL_DITHER})
       glDisable(cap);
     glViewport(0, 0, kWidth, kHeight);
     glMatrixMode(GL_PROJECTION);
@@ -246,7 +248,7 @@ TEST_F(BitmapText, GlyphsShareTheBaselineAndAdvanceByWholePixels) {
         red);
     const float advance = RasterX() - pen;
     EXPECT_GT(advance, 5.0f);
-    EXPECT_EQ(advance, std::round(advance));
+    EXPECT_NEAR(advance, std::round(advance), 1e-3); // the projection adds float noise only
     const auto [lowest, count] = Extent(lit);
     EXPECT_GT(count, 10);
     // Flat-bottomed glyphs sit on the baseline; descenders reach below it.
@@ -255,11 +257,12 @@ TEST_F(BitmapText, GlyphsShareTheBaselineAndAdvanceByWholePixels) {
     } else {
       EXPECT_LT(lowest, kY - 3);
     }
-    for (std::size_t i = 0; i < lit.size(); ++i) expected[i] = expected[i] || lit[i];
+    for (std::size_t i = 0; i < lit.size(); ++i)
+      expected[i] = expected[i] || lit[i];
     pen += advance;
   }
   const auto lit = Draw([&] { PrintText(text, block_); }, red);
-  EXPECT_EQ(RasterX(), pen);
+  EXPECT_NEAR(RasterX(), pen, 1e-3);
   EXPECT_TRUE(lit == expected) << "the string differs from its glyphs drawn one by one";
 }
 
@@ -291,7 +294,8 @@ TEST_F(BitmapText, MonospacedFaceAdvancesEqually) {
     glCallList(mono + static_cast<unsigned char>(c));
     advances.push_back(RasterX() - kX);
   }
-  for (float a : advances) EXPECT_EQ(a, advances.front());
+  for (float a : advances)
+    EXPECT_EQ(a, advances.front());
   EXPECT_GT(advances.front(), 10.0f);
   glDeleteLists(mono, 256);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace {
@@ -21,7 +22,8 @@ std::vector<OutlinePoint> ReferencePolygon(const OutlineContour& contour) {
     for (int k = 1; k <= (s.kind == OutlineSegment::Line ? 1 : 256); ++k) {
       const double t = k / (s.kind == OutlineSegment::Line ? 1.0 : 256.0), u = 1 - t;
       const auto& c = s.control;
-      if (s.kind == OutlineSegment::Line) out.push_back(s.to);
+      if (s.kind == OutlineSegment::Line)
+        out.push_back(s.to);
       else if (s.kind == OutlineSegment::Conic)
         out.push_back({u * u * p0.x + 2 * u * t * c[0].x + t * t * s.to.x,
                        u * u * p0.y + 2 * u * t * c[0].y + t * t * s.to.y});
@@ -49,7 +51,8 @@ int Winding(const std::vector<std::vector<OutlinePoint>>& polygons, OutlinePoint
 
 double DistanceToSegment(OutlinePoint p, OutlinePoint a, OutlinePoint b) {
   const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
+  const double t =
+      len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
   return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
 }
 
@@ -79,8 +82,10 @@ double FrontArea(const GlyphMesh& mesh) {
   return area;
 }
 
-// Everything a solid glyph must satisfy. `area` is the enclosed area in design units squared.
-void ExpectSoundMesh(const GlyphOutline& outline, const GlyphMesh& mesh, double area) {
+// Everything a solid glyph must satisfy. `area` is the enclosed area in design units squared,
+// `boundary` the length of the filled region's outline in design units.
+void ExpectSoundMesh(const GlyphOutline& outline, const GlyphMesh& mesh, double area,
+                     double boundary) {
   const double scale = 1.0 / outline.unitsPerEm;
   EXPECT_FALSE(mesh.tessellationFailed);
   EXPECT_NEAR(mesh.advanceX, outline.advanceX * scale, 1e-12);
@@ -101,63 +106,73 @@ void ExpectSoundMesh(const GlyphOutline& outline, const GlyphMesh& mesh, double 
     for (int k = 0; k < 3; ++k) {
       EXPECT_EQ(f.v[k].z, 0.0);
       EXPECT_DOUBLE_EQ(b.v[k].z, -kExtrusion);
-      const bool mirrored = std::any_of(b.v.begin(), b.v.end(), [&](Vec3 v) {
-        return v.x == f.v[k].x && v.y == f.v[k].y;
-      });
+      const bool mirrored = std::any_of(b.v.begin(), b.v.end(),
+                                        [&](Vec3 v) { return v.x == f.v[k].x && v.y == f.v[k].y; });
       EXPECT_TRUE(mirrored) << "front triangle " << i << " vertex " << k;
     }
   }
 
-  // Walls: edge k of every contour exactly once, unit normals perpendicular to the wall and
-  // pointing out of the solid (probed against the exact outline, beyond the flattening error).
+  // Walls: unit normals perpendicular to the wall, pointing out of the solid (probed against the
+  // exact outline, beyond the flattening error); their front edges, directed with the solid on
+  // the left, form closed loops as long as the outline of the filled region.
   std::vector<std::vector<OutlinePoint>> exact;
-  for (const OutlineContour& c : outline.contours) exact.push_back(ReferencePolygon(c));
+  for (const OutlineContour& c : outline.contours)
+    exact.push_back(ReferencePolygon(c));
   const auto filled = [&](double x, double y) {
     const int w = Winding(exact, {x, y});
     return outline.fillRule == FillRule::EvenOdd ? (w % 2) != 0 : w != 0;
   };
-  std::size_t expectedWalls = 0;
-  for (const auto& c : mesh.contours) expectedWalls += c.size();
-  ASSERT_EQ(mesh.walls.size(), expectedWalls);
-  std::size_t next = 0;
-  for (std::size_t c = 0; c < mesh.contours.size(); ++c) {
-    const auto& contour = mesh.contours[c];
-    for (std::size_t k = 0; k < contour.size(); ++k, ++next) {
-      const MeshQuad& q = mesh.walls[next];
-      ASSERT_EQ(q.contour, c);
-      ASSERT_EQ(q.edge, k);
-      const OutlinePoint a = contour[k], b = contour[(k + 1) % contour.size()];
-      int onFront = 0, onBack = 0;
-      for (const Vec3& v : q.v) {
-        const bool atA = std::abs(v.x - a.x * scale) < 1e-12 && std::abs(v.y - a.y * scale) < 1e-12;
-        const bool atB = std::abs(v.x - b.x * scale) < 1e-12 && std::abs(v.y - b.y * scale) < 1e-12;
-        EXPECT_TRUE(atA || atB);
-        (v.z == 0 ? onFront : onBack) += 1;
-        if (v.z != 0) {
-          EXPECT_DOUBLE_EQ(v.z, -kExtrusion);
-        }
-      }
-      EXPECT_EQ(onFront, 2);
-      EXPECT_EQ(onBack, 2);
-      EXPECT_NEAR(std::sqrt(Dot(q.normal, q.normal)), 1.0, 1e-12);
-      for (int e = 0; e < 4; ++e) EXPECT_NEAR(Dot(q.normal, Sub(q.v[(e + 1) % 4], q.v[e])), 0, 1e-12);
-      EXPECT_GT(Dot(CrossV(Sub(q.v[1], q.v[0]), Sub(q.v[2], q.v[1])), q.normal), 0);
-      const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2, probe = 3.0;
-      EXPECT_TRUE(filled(mx - probe * q.normal.x, my - probe * q.normal.y))
-          << "contour " << c << " edge " << k << ": inside is not behind the wall";
-      EXPECT_FALSE(filled(mx + probe * q.normal.x, my + probe * q.normal.y))
-          << "contour " << c << " edge " << k << ": the wall faces into the solid";
+  std::map<std::pair<double, double>, int> balance; // edges leaving minus edges entering
+  double length = 0;
+  for (std::size_t i = 0; i < mesh.walls.size(); ++i) {
+    SCOPED_TRACE("wall " + std::to_string(i));
+    const MeshQuad& q = mesh.walls[i];
+    std::vector<Vec3> front, back;
+    for (const Vec3& v : q.v)
+      (v.z == 0 ? front : back).push_back(v);
+    ASSERT_EQ(front.size(), 2u);
+    ASSERT_EQ(back.size(), 2u);
+    for (const Vec3& v : back) {
+      EXPECT_DOUBLE_EQ(v.z, -kExtrusion);
+      EXPECT_TRUE(std::any_of(front.begin(), front.end(),
+                              [&](Vec3 f) { return f.x == v.x && f.y == v.y; }));
     }
+    EXPECT_NEAR(std::sqrt(Dot(q.normal, q.normal)), 1.0, 1e-12);
+    for (int e = 0; e < 4; ++e)
+      EXPECT_NEAR(Dot(q.normal, Sub(q.v[(e + 1) % 4], q.v[e])), 0, 1e-12);
+    EXPECT_GT(Dot(CrossV(Sub(q.v[1], q.v[0]), Sub(q.v[2], q.v[1])), q.normal), 0);
+
+    Vec3 from = front[0], to = front[1];
+    if (CrossV(Sub(to, from), q.normal).z > 0) std::swap(from, to);
+    ++balance[{from.x, from.y}];
+    --balance[{to.x, to.y}];
+    length += std::hypot(to.x - from.x, to.y - from.y) / scale;
+    const double mx = (from.x + to.x) / 2 / scale, my = (from.y + to.y) / 2 / scale, probe = 3.0;
+    EXPECT_TRUE(filled(mx - probe * q.normal.x, my - probe * q.normal.y)) << "no solid behind";
+    EXPECT_FALSE(filled(mx + probe * q.normal.x, my + probe * q.normal.y)) << "faces inwards";
   }
+  for (const auto& [point, count] : balance)
+    EXPECT_EQ(count, 0) << "walls do not close at " << point.first << "," << point.second;
+  EXPECT_NEAR(length, boundary, 0.005 * boundary + 1e-9);
+}
+
+double Perimeter(const std::vector<std::vector<OutlinePoint>>& polygons) {
+  double length = 0;
+  for (const auto& p : polygons)
+    for (std::size_t i = 0; i < p.size(); ++i)
+      length += std::hypot(p[(i + 1) % p.size()].x - p[i].x, p[(i + 1) % p.size()].y - p[i].y);
+  return length;
 }
 
 OutlineContour Polygon(std::vector<OutlinePoint> points) {
   OutlineContour c{points.front(), {}};
-  for (std::size_t i = 1; i < points.size(); ++i) c.segments.push_back({OutlineSegment::Line, {}, points[i]});
+  for (std::size_t i = 1; i < points.size(); ++i)
+    c.segments.push_back({OutlineSegment::Line, {}, points[i]});
   return c;
 }
 OutlineContour Square(double x0, double y0, double size, bool counterClockwise) {
-  if (counterClockwise) return Polygon({{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}});
+  if (counterClockwise)
+    return Polygon({{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}});
   return Polygon({{x0, y0}, {x0, y0 + size}, {x0 + size, y0 + size}, {x0 + size, y0}});
 }
 // A circle of four cubic quarter arcs, counter-clockwise.
@@ -186,35 +201,37 @@ struct SyntheticCase {
   GlyphOutline outline;
   double area; // design units squared
   std::size_t contours;
-  std::size_t walls;
+  double boundary; // design units
 };
 
 std::vector<SyntheticCase> SyntheticCases() {
   const double circle = std::numbers::pi * 500 * 500;
   return {
       {"repeated points, zero-length segments and a collinear run",
-       Synthetic({Polygon({{0, 0}, {0, 0}, {50, 0}, {100, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}})}),
-       10000, 1, 4},
+       Synthetic(
+           {Polygon({{0, 0}, {0, 0}, {50, 0}, {100, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}})}),
+       10000, 1, 400},
       {"a spike that folds back on itself",
-       Synthetic({Polygon({{0, 0}, {100, 0}, {100, 50}, {160, 50}, {100, 50}, {100, 100}, {0, 100}})}),
-       10000, 1, 4},
+       Synthetic(
+           {Polygon({{0, 0}, {100, 0}, {100, 50}, {160, 50}, {100, 50}, {100, 100}, {0, 100}})}),
+       10000, 1, 400},
       {"contours of fewer than three points are dropped",
        Synthetic({Polygon({{5, 5}, {9, 9}}), Polygon({{7, 7}}), Square(0, 0, 100, true),
                   Polygon({{0, 0}, {10, 10}, {20, 20}})}),
-       10000, 1, 4},
+       10000, 1, 400},
       {"overlapping squares, non-zero",
-       Synthetic({Square(0, 0, 100, false), Square(50, 50, 100, false)}), 17500, 2, 8},
+       Synthetic({Square(0, 0, 100, false), Square(50, 50, 100, false)}), 17500, 2, 600},
       {"overlapping squares, even-odd",
        Synthetic({Square(0, 0, 100, false), Square(50, 50, 100, false)}, FillRule::EvenOdd), 15000,
-       2, 8},
+       2, 800},
       {"clockwise outer contour, counter-clockwise hole",
-       Synthetic({Square(0, 0, 300, false), Square(100, 100, 100, true)}), 80000, 2, 8},
+       Synthetic({Square(0, 0, 300, false), Square(100, 100, 100, true)}), 80000, 2, 1600},
       {"counter-clockwise outer contour, clockwise hole",
-       Synthetic({Square(0, 0, 300, true), Square(100, 100, 100, false)}), 80000, 2, 8},
-      {"cubic curves", Synthetic({CubicCircle(500)}), circle, 1, 0},
+       Synthetic({Square(0, 0, 300, true), Square(100, 100, 100, false)}), 80000, 2, 1600},
+      {"cubic curves", Synthetic({CubicCircle(500)}), circle, 1, 2 * std::numbers::pi * 500},
       {"no contours (a space)", Synthetic({}), 0, 0, 0},
-      {"only degenerate contours", Synthetic({Polygon({{1, 1}, {1, 1}, {1, 1}}), Polygon({{0, 0}, {5, 0}, {9, 0}})}),
-       0, 0, 0},
+      {"only degenerate contours",
+       Synthetic({Polygon({{1, 1}, {1, 1}, {1, 1}}), Polygon({{0, 0}, {5, 0}, {9, 0}})}), 0, 0, 0},
   };
 }
 
@@ -224,10 +241,7 @@ TEST(GlyphMesh, SyntheticOutlinesGiveSoundSolids) {
     SCOPED_TRACE(c.name);
     const GlyphMesh mesh = mesher.Build(c.outline, 1.0, kExtrusion);
     EXPECT_EQ(mesh.contours.size(), c.contours);
-    if (c.walls) {
-      EXPECT_EQ(mesh.walls.size(), c.walls);
-    }
-    ExpectSoundMesh(c.outline, mesh, c.area);
+    ExpectSoundMesh(c.outline, mesh, c.area, c.boundary);
     if (c.contours == 0) {
       EXPECT_TRUE(mesh.front.empty());
       EXPECT_TRUE(mesh.walls.empty());
@@ -249,7 +263,7 @@ TEST(GlyphMesh, CurvesAreFlattenedToTheTolerance) {
 }
 
 struct RealGlyphs {
-  FontSpec font;
+  FontRequest font;
   const char* codes;
 };
 
@@ -276,7 +290,8 @@ TEST(GlyphMesh, DemoFacesGiveSoundSolidsWithinOneDesignUnit) {
         worst = std::max(worst, MaxDeviation(contour, FlattenContour(contour, 1.0)));
       }
       EXPECT_LE(worst, 1.0);
-      ExpectSoundMesh(outline, mesher.Build(outline, 1.0, kExtrusion), std::abs(signedArea));
+      const GlyphMesh mesh = mesher.Build(outline, 1.0, kExtrusion);
+      ExpectSoundMesh(outline, mesh, std::abs(signedArea), Perimeter(mesh.contours));
     }
   }
 }

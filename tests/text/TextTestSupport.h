@@ -5,7 +5,7 @@
 
 #include <memory>
 
-struct FontSpec {
+struct FontRequest {
   const char* face;
   bool bold, italic;
 };
@@ -15,8 +15,8 @@ struct FontDeleter {
 };
 using FontPtr = std::unique_ptr<FontObject, FontDeleter>;
 
-inline FontPtr RequestFont(const FontSpec& spec) {
-  return FontPtr(CreateFontA(30, 0, 0, 0, spec.bold ? FW_BOLD : FW_DONTCARE, spec.italic, FALSE,
-                             FALSE, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, spec.face));
+inline FontPtr RequestFont(const FontRequest& request) {
+  return FontPtr(CreateFontA(30, 0, 0, 0, request.bold ? FW_BOLD : FW_DONTCARE, request.italic,
+                             FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, request.face));
 }

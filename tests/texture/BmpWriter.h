@@ -14,11 +14,11 @@ struct BmpFile {
   std::int32_t width = 1, height = 1;
   std::uint16_t planes = 1, bitCount = 24;
   std::uint32_t compression = 0;
-  std::vector<std::uint32_t> masks;   // after a 40-byte header, inside a larger one
-  std::vector<std::uint32_t> palette; // 0xRRGGBB each
+  std::vector<std::uint32_t> masks{};   // after a 40-byte header, inside a larger one
+  std::vector<std::uint32_t> palette{}; // 0xRRGGBB each
   std::uint32_t colorsUsed = 0;
-  Bytes pixels;                           // as stored, row padding included
-  std::optional<std::uint32_t> offBits; // default: right after the palette
+  Bytes pixels{};                         // as stored, row padding included
+  std::optional<std::uint32_t> offBits{}; // default: right after the palette
 
   Bytes Write() const {
     Bytes info;
@@ -42,12 +42,14 @@ struct BmpFile {
         Put32(info, colorsUsed);
         Put32(info, 0);
         if (headerSize > 40)
-          for (std::uint32_t m : masks) Put32(info, m);
+          for (std::uint32_t m : masks)
+            Put32(info, m);
       }
       info.resize(headerSize, 0);
     }
     if (headerSize == 40)
-      for (std::uint32_t m : masks) Put32(info, m);
+      for (std::uint32_t m : masks)
+        Put32(info, m);
     for (std::uint32_t c : palette) {
       info.push_back(static_cast<std::uint8_t>(c));
       info.push_back(static_cast<std::uint8_t>(c >> 8));
@@ -96,11 +98,13 @@ inline Bytes Bgr(std::initializer_list<std::uint32_t> colours) {
 // Little-endian 16 or 32-bit pixel words.
 inline Bytes Words16(std::initializer_list<std::uint16_t> words) {
   Bytes out;
-  for (std::uint16_t w : words) BmpFile::Put16(out, w);
+  for (std::uint16_t w : words)
+    BmpFile::Put16(out, w);
   return out;
 }
 inline Bytes Words32(std::initializer_list<std::uint32_t> words) {
   Bytes out;
-  for (std::uint32_t w : words) BmpFile::Put32(out, w);
+  for (std::uint32_t w : words)
+    BmpFile::Put32(out, w);
   return out;
 }

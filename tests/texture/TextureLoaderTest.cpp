@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,7 +44,8 @@ public:
     const fs::path file = path_ / name;
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return file.string();
   }
   fs::path Path() const { return path_; }
@@ -104,7 +108,8 @@ constexpr std::uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF, 
 
 std::vector<std::uint32_t> Ramp(int n) {
   std::vector<std::uint32_t> p;
-  for (int i = 0; i < n; ++i) p.push_back(std::uint32_t(i) << 16 | std::uint32_t(255 - i) << 8 | std::uint32_t(i * 7 & 0xFF));
+  for (int i = 0; i < n; ++i)
+    p.push_back(std::uint32_t(i) << 16 | std::uint32_t(255 - i) << 8 | std::uint32_t(i * 7 & 0xFF));
   return p;
 }
 
@@ -120,91 +125,198 @@ std::vector<BmpCase> BmpCases() {
   std::vector<BmpCase> cases = {
       {"24-bit bottom-up, padded rows",
        {.width = 3, .height = 2, .pixels = Rows({Bgr({W, K, Grey}), Bgr({R, G, B})})},
-       3, 2, {R, G, B, W, K, Grey}},
+       3,
+       2,
+       {R, G, B, W, K, Grey}},
       {"24-bit top-down",
        {.width = 2, .height = -2, .pixels = Rows({Bgr({R, G}), Bgr({B, W})})},
-       2, 2, {R, G, B, W}},
+       2,
+       2,
+       {R, G, B, W}},
       {"32-bit, alpha bytes dropped",
        {.width = 2, .bitCount = 32, .pixels = {0, 0, 255, 0, 255, 0, 0, 0x80}},
-       2, 1, {R, B}},
+       2,
+       1,
+       {R, B}},
       {"32-bit bit fields in red, green, blue byte order, 108-byte header",
-       {.headerSize = 108, .width = 2, .bitCount = 32, .compression = 3,
-        .masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, .pixels = {255, 0, 0, 7, 1, 2, 3, 0}},
-       2, 1, {R, 0x010203}},
+       {.headerSize = 108,
+        .width = 2,
+        .bitCount = 32,
+        .compression = 3,
+        .masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+        .pixels = {255, 0, 0, 7, 1, 2, 3, 0}},
+       2,
+       1,
+       {R, 0x010203}},
       {"32-bit bit fields, alpha in the low byte, 56-byte header",
-       {.headerSize = 56, .width = 2, .bitCount = 32, .compression = 3,
-        .masks = {0xFF000000, 0xFF0000, 0xFF00, 0xFF}, .pixels = {9, 0xCC, 0xBB, 0xAA, 0, 255, 0, 0}},
-       2, 1, {0xAABBCC, B}},
+       {.headerSize = 56,
+        .width = 2,
+        .bitCount = 32,
+        .compression = 3,
+        .masks = {0xFF000000, 0xFF0000, 0xFF00, 0xFF},
+        .pixels = {9, 0xCC, 0xBB, 0xAA, 0, 255, 0, 0}},
+       2,
+       1,
+       {0xAABBCC, B}},
       {"32-bit 10-10-10 bit fields, 124-byte header",
-       {.headerSize = 124, .width = 2, .bitCount = 32, .compression = 3,
+       {.headerSize = 124,
+        .width = 2,
+        .bitCount = 32,
+        .compression = 3,
         .masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
         .pixels = Words32({0x3FF00000 | 512u << 10, 0xC0000000 | 1023})},
-       2, 1, {0xFF8000, B}},
+       2,
+       1,
+       {0xFF8000, B}},
       {"16-bit default 5-5-5, channels scaled with rounding",
-       {.width = 3, .bitCount = 16,
+       {.width = 3,
+        .bitCount = 16,
         .pixels = Rows({Words16({0x7C00, 16 << 10 | 8 << 5 | 1, 0x03E0})})},
-       3, 1, {R, 0x844208, G}},
+       3,
+       1,
+       {R, 0x844208, G}},
       {"16-bit 5-6-5 bit fields after a 40-byte header",
-       {.width = 2, .height = 2, .bitCount = 16, .compression = 3,
+       {.width = 2,
+        .height = 2,
+        .bitCount = 16,
+        .compression = 3,
         .masks = {0xF800, 0x07E0, 0x001F},
         .pixels = Rows({Words16({0x07E0, 0x001F}), Words16({0xF800, 16 << 11 | 32 << 5 | 31})})},
-       2, 2, {R, 0x8482FF, G, B}},
+       2,
+       2,
+       {R, 0x8482FF, G, B}},
       {"16-bit 4-4-4 bit fields, 52-byte header",
-       {.headerSize = 52, .width = 2, .bitCount = 16, .compression = 3,
-        .masks = {0x0F00, 0x00F0, 0x000F}, .pixels = Rows({Words16({0x0F00, 0x0888})})},
-       2, 1, {R, 0x888888}},
+       {.headerSize = 52,
+        .width = 2,
+        .bitCount = 16,
+        .compression = 3,
+        .masks = {0x0F00, 0x00F0, 0x000F},
+        .pixels = Rows({Words16({0x0F00, 0x0888})})},
+       2,
+       1,
+       {R, 0x888888}},
       {"8-bit, colours used 0 means a full palette",
-       {.width = 3, .height = 2, .bitCount = 8, .palette = Ramp(256),
+       {.width = 3,
+        .height = 2,
+        .bitCount = 8,
+        .palette = Ramp(256),
         .pixels = Rows({{1, 2, 3}, {0, 200, 255}})},
-       3, 2, {Ramp(256)[0], Ramp(256)[200], Ramp(256)[255], Ramp(256)[1], Ramp(256)[2], Ramp(256)[3]}},
+       3,
+       2,
+       {Ramp(256)[0], Ramp(256)[200], Ramp(256)[255], Ramp(256)[1], Ramp(256)[2], Ramp(256)[3]}},
       {"8-bit, palette shorter than the default",
-       {.width = 3, .bitCount = 8, .palette = {R, G, B}, .colorsUsed = 3, .pixels = Rows({{2, 0, 1}})},
-       3, 1, {B, R, G}},
+       {.width = 3,
+        .bitCount = 8,
+        .palette = {R, G, B},
+        .colorsUsed = 3,
+        .pixels = Rows({{2, 0, 1}})},
+       3,
+       1,
+       {B, R, G}},
       {"8-bit, palette longer than the default",
-       {.width = 2, .bitCount = 8, .palette = Ramp(300), .colorsUsed = 300, .pixels = Rows({{255, 7}})},
-       2, 1, {Ramp(256)[255], Ramp(256)[7]}},
+       {.width = 2,
+        .bitCount = 8,
+        .palette = Ramp(300),
+        .colorsUsed = 300,
+        .pixels = Rows({{255, 7}})},
+       2,
+       1,
+       {Ramp(256)[255], Ramp(256)[7]}},
       {"4-bit, odd width",
-       {.width = 3, .bitCount = 4, .palette = {K, R, G, B}, .colorsUsed = 4,
+       {.width = 3,
+        .bitCount = 4,
+        .palette = {K, R, G, B},
+        .colorsUsed = 4,
         .pixels = Rows({{0x12, 0x30}})},
-       3, 1, {R, G, B}},
+       3,
+       1,
+       {R, G, B}},
       {"1-bit, row crossing a byte",
-       {.width = 9, .height = 2, .bitCount = 1, .palette = {K, W},
+       {.width = 9,
+        .height = 2,
+        .bitCount = 1,
+        .palette = {K, W},
         .pixels = Rows({{0xFF, 0x00}, {0xA5, 0x80}})},
-       9, 2, {W, K, W, K, K, W, K, W, W, W, W, W, W, W, W, W, W, K}},
+       9,
+       2,
+       {W, K, W, K, K, W, K, W, W, W, W, W, W, W, W, W, W, K}},
       {"OS/2 1.x header, 4-bit with 3-byte palette entries",
-       {.headerSize = 12, .width = 2, .height = 2, .bitCount = 4,
+       {.headerSize = 12,
+        .width = 2,
+        .height = 2,
+        .bitCount = 4,
         .palette = {R, G, B, W, K, K, K, K, K, K, K, K, K, K, K, K},
         .pixels = Rows({{0x01}, {0x23}})},
-       2, 2, {B, W, R, G}},
+       2,
+       2,
+       {B, W, R, G}},
       {"OS/2 1.x header, 24-bit",
        {.headerSize = 12, .width = 1, .height = 2, .pixels = Rows({Bgr({B}), Bgr({R})})},
-       1, 2, {R, B}},
+       1,
+       2,
+       {R, B}},
       {"OS/2 2.x 64-byte header, 8-bit",
-       {.headerSize = 64, .width = 2, .bitCount = 8, .palette = {R, G}, .colorsUsed = 2,
+       {.headerSize = 64,
+        .width = 2,
+        .bitCount = 8,
+        .palette = {R, G},
+        .colorsUsed = 2,
         .pixels = Rows({{1, 0}})},
-       2, 1, {G, R}},
+       2,
+       1,
+       {G, R}},
       {"OS/2 2.x 16-byte header, 24-bit",
        {.headerSize = 16, .width = 2, .pixels = Rows({Bgr({G, B})})},
-       2, 1, {G, B}},
+       2,
+       1,
+       {G, B}},
       // Bottom row: run R R, literal G B R; then a delta over one pixel, run B B and an end of
       // line over two; top row: run G, end of bitmap. Skipped pixels take palette colour 0.
       {"RLE8 runs, literal, delta, end of line, end of bitmap",
-       {.width = 5, .height = 3, .bitCount = 8, .compression = 1, .palette = rle, .colorsUsed = 4,
+       {.width = 5,
+        .height = 3,
+        .bitCount = 8,
+        .compression = 1,
+        .palette = rle,
+        .colorsUsed = 4,
         .pixels = {2, 1, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 1, 0, 2, 3, 0, 0, 1, 2, 0, 1}},
-       5, 3, {G, C0, C0, C0, C0, C0, B, B, C0, C0, R, R, G, B, R}},
+       5,
+       3,
+       {G, C0, C0, C0, C0, C0, B, B, C0, C0, R, R, G, B, R}},
       {"RLE8 delta across rows",
-       {.width = 3, .height = 3, .bitCount = 8, .compression = 1, .palette = rle, .colorsUsed = 4,
+       {.width = 3,
+        .height = 3,
+        .bitCount = 8,
+        .compression = 1,
+        .palette = rle,
+        .colorsUsed = 4,
         .pixels = {1, 1, 0, 2, 1, 2, 1, 2, 0, 1}},
-       3, 3, {C0, C0, G, C0, C0, C0, R, C0, C0}},
+       3,
+       3,
+       {C0, C0, G, C0, C0, C0, R, C0, C0}},
       {"RLE8 top-down",
-       {.width = 2, .height = -2, .bitCount = 8, .compression = 1, .palette = rle, .colorsUsed = 4,
+       {.width = 2,
+        .height = -2,
+        .bitCount = 8,
+        .compression = 1,
+        .palette = rle,
+        .colorsUsed = 4,
         .pixels = {2, 1, 0, 0, 1, 3, 0, 1}},
-       2, 2, {R, R, B, C0}},
+       2,
+       2,
+       {R, R, B, C0}},
       // Bottom row: run 1 2 1 2 1; top row: literal 3 1 2, delta over one pixel, run 3, end.
       {"RLE4 runs, literal, delta, end of bitmap",
-       {.width = 5, .height = 2, .bitCount = 4, .compression = 2, .palette = rle, .colorsUsed = 4,
+       {.width = 5,
+        .height = 2,
+        .bitCount = 4,
+        .compression = 2,
+        .palette = rle,
+        .colorsUsed = 4,
         .pixels = {5, 0x12, 0, 0, 0, 3, 0x31, 0x20, 0, 2, 1, 0, 1, 0x30, 0, 1}},
-       5, 2, {B, R, G, C0, B, R, G, R, G, R}},
+       5,
+       2,
+       {B, R, G, C0, B, R, G, R, G, R}},
   };
   return cases;
 }
@@ -249,7 +361,7 @@ Pnm ReadPnm(const fs::path& file) {
   return p;
 }
 
-void Run(const std::string& command) {
+void RunCommand(const std::string& command) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -276,9 +388,9 @@ TEST(TextureJpeg, PixelsEqualAnIndependentDecode) {
                            JpegCase{"h2v1.jpg", "-quality 95 -sample 2x1 -restart 1"}}) {
     SCOPED_TRACE(c.name);
     const fs::path jpeg = dir.Path() / c.name, reference = dir.Path() / "reference.pnm";
-    Run("cjpeg " + std::string(c.options) + " -outfile '" + jpeg.string() + "' '" +
-        source.string() + "'");
-    Run("djpeg -dct float -outfile '" + reference.string() + "' '" + jpeg.string() + "'");
+    RunCommand("cjpeg " + std::string(c.options) + " -outfile '" + jpeg.string() + "' '" +
+               source.string() + "'");
+    RunCommand("djpeg -dct float -outfile '" + reference.string() + "' '" + jpeg.string() + "'");
     const Pnm ref = ReadPnm(reference);
     ASSERT_NE(ref.channels, 0);
     ASSERT_EQ(ref.data.size(), std::size_t(ref.width * ref.height * ref.channels));
@@ -314,8 +426,13 @@ Bytes ValidBmp() {
 }
 
 BmpFile Rle8(Bytes data, std::int32_t width = 3, std::int32_t height = 2) {
-  return {.width = width, .height = height, .bitCount = 8, .compression = 1,
-          .palette = {C0, R, G, B}, .colorsUsed = 4, .pixels = std::move(data)};
+  return {.width = width,
+          .height = height,
+          .bitCount = 8,
+          .compression = 1,
+          .palette = {C0, R, G, B},
+          .colorsUsed = 4,
+          .pixels = std::move(data)};
 }
 
 Bytes Patched(Bytes b, std::size_t at, std::initializer_list<std::uint8_t> with) {
@@ -327,10 +444,11 @@ TEST(TextureFailure, EachGivesTheMessageAndNoBuffer) {
   TempDir dir;
   const fs::path source = dir.Path() / "source.ppm", jpegFile = dir.Path() / "valid.jpg";
   WriteSourcePicture(source);
-  Run("cjpeg -outfile '" + jpegFile.string() + "' '" + source.string() + "'");
+  RunCommand("cjpeg -outfile '" + jpegFile.string() + "' '" + source.string() + "'");
   const Bytes jpeg = ReadFile(jpegFile);
   std::size_t sof = 0; // the frame header's marker
-  while (sof + 1 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0)) ++sof;
+  while (sof + 1 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0))
+    ++sof;
   ASSERT_LT(sof + 9, jpeg.size());
 
   struct FailureCase {
@@ -349,8 +467,12 @@ TEST(TextureFailure, EachGivesTheMessageAndNoBuffer) {
       {"truncated-info-header.bmp", Truncated(ValidBmp(), 30)},
       {"truncated-pixels.bmp", Truncated(ValidBmp(), ValidBmp().size() - 4)},
       {"truncated-palette.bmp",
-       Truncated(BmpFile{.bitCount = 8, .palette = Ramp(256), .pixels = {0, 0, 0, 0}}.Write(), 400)},
-      {"truncated-masks.bmp", Truncated(BmpFile{.bitCount = 16, .compression = 3}.Write(), 60)},
+       Truncated(BmpFile{.bitCount = 8, .palette = Ramp(256), .pixels = {0, 0, 0, 0}}.Write(),
+                 400)},
+      {"truncated-masks.bmp",
+       Truncated(
+           BmpFile{.bitCount = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}}.Write(),
+           62)},
       {"unknown-header-size.bmp", BmpFile{.headerSize = 20, .pixels = {0, 0, 0, 0}}.Write()},
       {"pixel-offset-past-end.bmp", BmpFile{.pixels = {0, 0, 0, 0}, .offBits = 4000}.Write()},
       {"width-zero.bmp", BmpFile{.width = 0, .pixels = {0, 0, 0, 0}}.Write()},
@@ -360,16 +482,29 @@ TEST(TextureFailure, EachGivesTheMessageAndNoBuffer) {
       {"height-minimum-int.bmp", BmpFile{.height = INT32_MIN, .pixels = {0, 0, 0, 0}}.Write()},
       {"too-many-pixels.bmp", Rle8({0, 1}, 20000, 20000).Write()},
       {"planes-two.bmp", BmpFile{.planes = 2, .pixels = {0, 0, 0, 0}}.Write()},
-      {"bit-count-seven.bmp", BmpFile{.bitCount = 7, .palette = {R}, .pixels = {0, 0, 0, 0}}.Write()},
+      {"bit-count-seven.bmp",
+       BmpFile{.bitCount = 7, .palette = {R}, .pixels = {0, 0, 0, 0}}.Write()},
       {"bit-count-zero.bmp", BmpFile{.bitCount = 0, .pixels = {0, 0, 0, 0}}.Write()},
       {"compression-jpeg.bmp", BmpFile{.compression = 4, .pixels = {0, 0, 0, 0}}.Write()},
       {"compression-unknown.bmp", BmpFile{.compression = 9, .pixels = {0, 0, 0, 0}}.Write()},
-      {"rle8-with-4-bits.bmp", BmpFile{.bitCount = 4, .compression = 1, .palette = {R}, .colorsUsed = 1, .pixels = {0, 1}}.Write()},
-      {"bit-fields-with-24-bits.bmp", BmpFile{.compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF}, .pixels = {0, 0, 0, 0}}.Write()},
-      {"mask-not-contiguous.bmp", BmpFile{.bitCount = 16, .compression = 3, .masks = {0xF00F, 0x00F0, 0}, .pixels = {0, 0, 0, 0}}.Write()},
-      {"mask-wider-than-pixel.bmp", BmpFile{.bitCount = 16, .compression = 3, .masks = {0xF0000, 0xF0, 0xF}, .pixels = {0, 0, 0, 0}}.Write()},
+      {"rle8-with-4-bits.bmp",
+       BmpFile{.bitCount = 4, .compression = 1, .palette = {R}, .colorsUsed = 1, .pixels = {0, 1}}
+           .Write()},
+      {"bit-fields-with-24-bits.bmp",
+       BmpFile{.compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF}, .pixels = {0, 0, 0, 0}}
+           .Write()},
+      {"mask-not-contiguous.bmp",
+       BmpFile{
+           .bitCount = 16, .compression = 3, .masks = {0xF00F, 0x00F0, 0}, .pixels = {0, 0, 0, 0}}
+           .Write()},
+      {"mask-wider-than-pixel.bmp",
+       BmpFile{
+           .bitCount = 16, .compression = 3, .masks = {0xF0000, 0xF0, 0xF}, .pixels = {0, 0, 0, 0}}
+           .Write()},
       {"palette-index-out-of-range.bmp",
-       BmpFile{.width = 2, .bitCount = 8, .palette = {R, G}, .colorsUsed = 2, .pixels = {1, 2, 0, 0}}.Write()},
+       BmpFile{
+           .width = 2, .bitCount = 8, .palette = {R, G}, .colorsUsed = 2, .pixels = {1, 2, 0, 0}}
+           .Write()},
       {"rle-index-out-of-range.bmp", Rle8({2, 4, 0, 1}).Write()},
       {"rle-run-past-row.bmp", Rle8({4, 1, 0, 1}).Write()},
       {"rle-runs-past-row.bmp", Rle8({2, 1, 2, 1, 0, 1}).Write()},
@@ -379,8 +514,13 @@ TEST(TextureFailure, EachGivesTheMessageAndNoBuffer) {
       {"rle-line-past-picture.bmp", Rle8({0, 0, 0, 0, 0, 0, 1, 1, 0, 1}).Write()},
       {"rle-literal-truncated.bmp", Rle8({0, 3, 1, 1}).Write()},
       {"rle-without-end.bmp", Rle8({3, 1, 0, 0}).Write()},
-      {"rle4-run-past-row.bmp",
-       BmpFile{.width = 3, .bitCount = 4, .compression = 2, .palette = {R, G}, .colorsUsed = 2, .pixels = {4, 0x01, 0, 1}}.Write()},
+      {"rle4-run-past-row.bmp", BmpFile{.width = 3,
+                                        .bitCount = 4,
+                                        .compression = 2,
+                                        .palette = {R, G},
+                                        .colorsUsed = 2,
+                                        .pixels = {4, 0x01, 0, 1}}
+                                    .Write()},
       {"jpeg-truncated-header.jpg", Truncated(jpeg, sof + 4)},
       {"jpeg-zero-width.jpg", Patched(jpeg, sof + 7, {0, 0})},
       {"jpeg-bad-precision.jpg", Patched(jpeg, sof + 4, {12})},
@@ -388,7 +528,8 @@ TEST(TextureFailure, EachGivesTheMessageAndNoBuffer) {
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string name = c.content ? dir.Write(c.name, *c.content) : (dir.Path() / c.name).string();
+    const std::string name =
+        c.content ? dir.Write(c.name, *c.content) : (dir.Path() / c.name).string();
     ExpectFailure(Load(name), name);
   }
 }

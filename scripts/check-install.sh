@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Installs a built tree into a scratch prefix and builds examples/ against the installed package
+# alone, with warnings as errors; checks that every installed header compiles on its own. With a
+# display (DISPLAY set) it also runs the example: waits for its window, sends Escape and expects
+# exit code 0.
+#   scripts/check-install.sh [build dir, default build/]
+# WIDOKAN_CHECK_KEEP=1 keeps the scratch folder and prints where it is.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/widokan-install-check.XXXXXX")
+cleanup() {
+  if [ "${WIDOKAN_CHECK_KEEP:-0}" = 1 ]; then echo "Kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+prefix="$work/prefix"
+strict=(-Wall -Wextra -Wpedantic -Werror)
+link=()
+# Libraries built with the sanitizers need them in the consumer too.
+case "$(sed -n 's/^WIDOKAN_SANITIZE:BOOL=//p' "$build/CMakeCache.txt" 2>/dev/null)" in
+ON | TRUE | YES | 1 | on | true | yes)
+  strict+=(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  link+=(-fsanitize=address,undefined)
+  ;;
+esac
+
+fail() {
+  echo "check-install: $*" >&2
+  exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
+  cat "$work/install.log" >&2
+  fail "cmake --install failed"
+}
+for f in include/widokan/Widokan.h include/widokan/platform/Forms.h bin/widokan-demo; do
+  [ -e "$prefix/$f" ] || fail "$f was not installed"
+done
+config=$(find "$prefix" -name WidokanConfig.cmake -print -quit)
+[ -n "$config" ] || fail "WidokanConfig.cmake was not installed"
+[ -e "$(dirname "$config")/WidokanConfigVersion.cmake" ] || fail "WidokanConfigVersion.cmake was not installed"
+
+# A public header that includes a private or a Qt header fails here, not in a consumer's build.
+count=0
+while IFS= read -r header; do
+  rel=${header#"$prefix/include/widokan/"}
+  printf '#include "%s"\n' "$rel" |
+    c++ -std=c++20 "${strict[@]}" -fsyntax-only -I "$prefix/include/widokan" -x c++ - ||
+    fail "installed header $rel does not compile on its own"
+  count=$((count + 1))
+done < <(find "$prefix/include/widokan" -name '*.h' | sort)
+echo "check-install: $count installed headers compile on their own"
+
+# A fresh configure sees only the prefix, never the build tree.
+cmake -S "$root/examples" -B "$work/example-build" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="${strict[*]}" \
+  -DCMAKE_EXE_LINKER_FLAGS="${link[*]}" \
+  -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON >"$work/example-configure.log" 2>&1 || {
+  cat "$work/example-configure.log" >&2
+  fail "configuring examples/ against $prefix failed"
+}
+cmake --build "$work/example-build" -j"$(nproc)" >"$work/example-build.log" 2>&1 || {
+  cat "$work/example-build.log" >&2
+  fail "building examples/ against $prefix failed"
+}
+example="$work/example-build/widokan-cube"
+[ -x "$example" ] || fail "the example was not built"
+if grep -q -- "$root/src" "$work/example-build/CMakeFiles/widokan-cube.dir/flags.make"; then
+  fail "the example was compiled with the source tree on its include path"
+fi
+echo "check-install: examples/ builds against the installed package"
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "check-install: no DISPLAY, the example was not run"
+  exit 0
+fi
+
+export QT_QPA_PLATFORM=xcb
+(cd "$work" && exec "$example") &
+pid=$!
+window=""
+for _ in $(seq 1 150); do
+  window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Widokan example' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  fail "the example's window did not appear"
+fi
+sleep 1 # a few frames of the spin
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key --window "$window" Escape 2>/dev/null || fail "xdotool could not send Escape"
+status=""
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  fail "the example did not end on Escape"
+fi
+status=0
+wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "the example exited with code $status"
+echo "check-install: the example ran and ended on Escape with exit code 0"

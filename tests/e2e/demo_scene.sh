@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The real demo, started in a folder with its three textures, driven with the keyboard: white,
+# yellow and green text that moves; the help box on F1 with the scene turning behind it; fog on M,
+# the blue room on N, lights 1 and 4 off on the digits; Enter maximises; Escape ends it.
+#   demo_scene.sh DEMO_BINARY
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+demo=$1
+
+start_display
+start_program "$(folder_with run tekstura1.bmp tekstura2.bmp tekstura3.bmp)" "$demo"
+pid=$PROGRAM_PID
+win=$(main_window "$pid")
+drawn() { [ "$(figure "$(shot "$win" first)" lit)" -ge 1000 ]; }
+wait_until 10 drawn || fail "the demo never drew its scene"
+read -r _ _ width height <<<"$(client_geometry "$win")"
+pixels=$((width * height))
+
+# The scene at start: bitmap text (grey to white), yellow and green 3D text, lit, turning.
+series "$win" start 4
+figures_note "start" neutral yellow green bright tint
+[ "$(least_change)" -ge 1000 ] || fail "the text does not move between screenshots ($(least_change) pixels)"
+[ "$(max_figure neutral)" -ge 300 ] || fail "no white text seen"
+[ "$(max_figure yellow)" -ge 2000 ] || fail "no yellow text seen"
+[ "$(max_figure green)" -ge 2000 ] || fail "no green text seen"
+[ "$(max_figure bright)" -ge 5000 ] || fail "the text is never brightly lit"
+at_least 8 "$(max_figure tint)" || fail "the coloured text is washed out without fog"
+
+# F1: the help box, with the scene going on behind it; Return closes it.
+press "$win" F1
+box=""
+box_open() {
+  box=$(windows_of "$pid" '^TWidokan$' | head -n 1)
+  [ -n "$box" ]
+}
+wait_until 10 box_open || fail "F1 opened no box titled TWidokan"
+note "help box: $(client_geometry "$box") (x y width height)"
+series "$win" behind-box 3
+[ "$(least_change)" -ge 500 ] ||
+  fail "the scene stood still behind the help box ($(least_change) pixels changed)"
+press "$box" Return
+box_closed() { [ -z "$(windows_of "$pid" '^TWidokan$')" ]; }
+wait_until 10 box_closed || fail "Return did not close the help box"
+[ -z "$(dialogs_of "$pid")" ] || fail "another box is open after the help box"
+
+# M: fog washes the colours towards white; M again clears it.
+press "$win" m
+series "$win" fog 3
+figures_note "fog" tint mean
+at_least "$(min_figure tint)" 15 || fail "M did not wash the colours towards white"
+press "$win" m
+series "$win" no-fog 1
+at_least 8 "$(max_figure tint)" || fail "the second M did not clear the fog"
+
+# N: the blue room fills most of the view; N again removes it.
+press "$win" n
+series "$win" room 2
+figures_note "room" blue
+[ "$(min_figure blue)" -ge $((pixels * 35 / 100)) ] || fail "N did not show the blue room"
+press "$win" n
+series "$win" no-room 1
+[ "$(max_figure blue)" -le $((pixels / 100)) ] || fail "the second N did not remove the room"
+
+# Digits 1 and 4 switch the demo's two lights off: only the ambient half of each colour is left.
+press "$win" 1
+press "$win" 4
+series "$win" dark 3
+figures_note "lights 1 and 4 off" bright lit
+[ "$(max_figure lit)" -ge 1000 ] || fail "the text vanished instead of darkening"
+[ "$(max_figure bright)" -le 50 ] || fail "digits 1 and 4 did not darken the text"
+
+# Enter maximises; the new projection sets the lights up again.
+press "$win" Return
+maximised() { is_maximised "$win" && [ "$(client_geometry "$win" | cut -d' ' -f3)" = 1600 ]; }
+wait_until 10 maximised || fail "Enter did not maximise the window ($(client_geometry "$win"))"
+sleep 0.1
+series "$win" maximised 3
+figures_note "maximised" bright lit
+[ "$(figure "${SHOTS[0]}" width)" = 1600 ] || fail "the screenshot of the maximised window is not 1600 wide"
+[ "$(max_figure bright)" -ge 5000 ] || fail "the lights did not come back with the new projection"
+
+press "$win" Escape
+wait_for_exit 10 "$pid"
+[ "$PROGRAM_RC" = 0 ] || fail "exit code $PROGRAM_RC after Escape"
+pass

@@ -1,0 +1,239 @@
+# Shared helpers of the end-to-end scripts: a private X display with a window manager, starting
+# and stopping the program under test, finding its windows, keys, screenshots and pixel figures.
+#
+# Each script runs on a display of its own (Xvfb 1600x1200x24 with openbox), so windows that
+# other tests open on the shared display can neither cover its window nor take its focus.
+#
+# Environment: E2E_PIXELS (the e2e-pixels tool), E2E_ASSETS (folder with the texture files),
+# E2E_KEEP (when set, screenshots and logs are kept after a pass too).
+
+set -euo pipefail
+
+E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/widokan-e2e.XXXXXX")
+_e2e_pids=() # programs under test, stopped at exit
+_e2e_display_pids=()
+_e2e_failed=1
+_e2e_runs=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+note() { echo "-- $*"; }
+
+_e2e_cleanup() {
+  local pid
+  for pid in "${_e2e_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${_e2e_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${_e2e_display_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${_e2e_display_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [ "$_e2e_failed" = 0 ] && [ -z "${E2E_KEEP:-}" ]; then
+    rm -rf "$E2E_WORK"
+  else
+    echo "Screenshots and logs kept in $E2E_WORK" >&2
+  fi
+}
+trap _e2e_cleanup EXIT
+
+# Call last in a script that passed.
+pass() {
+  _e2e_failed=0
+  echo "PASS"
+}
+
+require_tools() {
+  local tool
+  for tool in Xvfb openbox xdotool xwininfo xprop import; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
+  done
+  [ -x "${E2E_PIXELS:-}" ] || fail "E2E_PIXELS does not name the e2e-pixels tool"
+}
+
+# Polls a command until it succeeds: wait_until SECONDS COMMAND...
+wait_until() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+start_display() {
+  require_tools
+  local fifo="$E2E_WORK/displayfd"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$fifo" \
+    >"$E2E_WORK/xvfb.log" 2>&1 &
+  _e2e_display_pids+=($!)
+  local number
+  read -r -t 10 number <"$fifo" || fail "Xvfb did not start (see $E2E_WORK/xvfb.log)"
+  export DISPLAY=":$number"
+  openbox >"$E2E_WORK/openbox.log" 2>&1 &
+  _e2e_display_pids+=($!)
+  wait_until 10 _wm_ready || fail "openbox did not come up on $DISPLAY"
+  export QT_QPA_PLATFORM=xcb
+  export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# A fresh working folder holding the named texture files from E2E_ASSETS: folder_with NAME FILES...
+folder_with() {
+  local dir="$E2E_WORK/$1"
+  shift
+  mkdir -p "$dir"
+  local file
+  for file in "$@"; do
+    [ -f "$E2E_ASSETS/$file" ] || fail "$E2E_ASSETS/$file is missing"
+    cp "$E2E_ASSETS/$file" "$dir/"
+  done
+  echo "$dir"
+}
+
+# Starts a program in a folder; sets PROGRAM_PID. start_program FOLDER BINARY
+start_program() {
+  local dir=$1 binary=$2
+  _e2e_runs=$((_e2e_runs + 1))
+  (cd "$dir" && exec "$binary") >"$E2E_WORK/program-$_e2e_runs.log" 2>&1 &
+  PROGRAM_PID=$!
+  _e2e_pids+=("$PROGRAM_PID")
+}
+
+# Waits for the program to end; sets PROGRAM_RC to its exit code. wait_for_exit SECONDS PID
+# (not in a command substitution: only this shell can collect its child's status)
+wait_for_exit() {
+  local seconds=$1 pid=$2
+  wait_until "$seconds" _gone "$pid" || fail "the program (pid $pid) did not end within ${seconds}s"
+  PROGRAM_RC=0
+  wait "$pid" || PROGRAM_RC=$?
+}
+
+# True once a process has ended (an exited child not yet collected counts as ended).
+_gone() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
+  [[ "$state" == Z* ]]
+}
+
+xdo() { timeout 10 xdotool "$@"; }
+
+# Visible top-level windows of a process whose title matches an extended regex.
+windows_of() {
+  local pid=$1 pattern=$2
+  xdo search --all --onlyvisible --pid "$pid" --name "$pattern" 2>/dev/null || true
+}
+
+title_of() { xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
+
+# The visible main window of a Widokan program (title "Widokan, OpenGL ..."); waits for it.
+main_window() {
+  local pid=$1 id=""
+  local deadline=$((SECONDS + 20))
+  while [ -z "$id" ]; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no window titled 'Widokan, OpenGL ...' appeared"
+    id=$(windows_of "$pid" '^Widokan, OpenGL ' | head -n 1)
+    [ -n "$id" ] || sleep 0.05
+  done
+  echo "$id"
+}
+
+# Visible message boxes of a process: windows titled exactly "Widokan" or "TWidokan".
+dialogs_of() { windows_of "$1" '^T?Widokan$'; }
+
+# Client geometry "x y width height" in root coordinates.
+client_geometry() {
+  xwininfo -id "$1" | awk '
+    /Absolute upper-left X:/ {x=$NF} /Absolute upper-left Y:/ {y=$NF}
+    /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF}
+    END {print x, y, w, h}'
+}
+
+# Window-manager frame "left right top bottom", empty until the window is framed.
+frame_extents() {
+  xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null |
+    sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \2 \3 \4/p'
+}
+
+# Outer geometry "x y width height": the client plus the frame around it.
+outer_geometry() {
+  local extents
+  extents=$(frame_extents "$1")
+  [ -n "$extents" ] || return 1
+  local x y w h l r t b
+  read -r x y w h <<<"$(client_geometry "$1")"
+  read -r l r t b <<<"$extents"
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+is_maximised() { xprop -id "$1" _NET_WM_STATE | grep -q '_NET_WM_STATE_MAXIMIZED_VERT.*_NET_WM_STATE_MAXIMIZED_HORZ\|_NET_WM_STATE_MAXIMIZED_HORZ.*_NET_WM_STATE_MAXIMIZED_VERT'; }
+
+# Gives the window the focus as a click on it would, then types keys with the real keyboard.
+press() {
+  local window=$1
+  shift
+  xdo windowactivate --sync "$window" >/dev/null 2>&1 || xdo windowfocus --sync "$window"
+  xdo key --clearmodifiers "$@"
+}
+
+# Screenshot of a window's client area; prints the file. shot WINDOW NAME
+shot() {
+  local file="$E2E_WORK/$2.ppm"
+  timeout 10 import -silent -window "$1" -depth 8 "ppm:$file" || fail "screenshot $2 failed"
+  echo "$file"
+}
+
+# One figure of a screenshot: figure FILE KEY (keys as printed by e2e-pixels stats).
+figure() {
+  "$E2E_PIXELS" stats "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"
+}
+
+stats_line() { "$E2E_PIXELS" stats "$1"; }
+
+# The number of pixels in which two screenshots differ.
+pixels_differing() { "$E2E_PIXELS" diff "$1" "$2"; }
+
+# Integer comparison of a possibly fractional figure: at_least VALUE MIN
+at_least() { awk -v v="$1" -v m="$2" 'BEGIN {exit !(v >= m)}'; }
+
+# Screenshots of a window about 300 ms apart; sets SHOTS. series WINDOW NAME COUNT
+series() {
+  local window=$1 name=$2 count=$3 i
+  SHOTS=()
+  for ((i = 1; i <= count; i++)); do
+    SHOTS+=("$(shot "$window" "$name-$i")")
+    [ "$i" = "$count" ] || sleep 0.3
+  done
+}
+
+# The largest and the smallest value of a figure over SHOTS.
+max_figure() { _fold_figure "$1" max; }
+min_figure() { _fold_figure "$1" min; }
+_fold_figure() {
+  local file
+  for file in "${SHOTS[@]}"; do figure "$file" "$1"; done |
+    awk -v op="$2" 'NR == 1 || (op == "max" && $1 > m) || (op == "min" && $1 < m) {m = $1} END {print m}'
+}
+
+# The fewest pixels in which two consecutive SHOTS differ.
+least_change() {
+  local i least="" n
+  for ((i = 1; i < ${#SHOTS[@]}; i++)); do
+    n=$(pixels_differing "${SHOTS[i - 1]}" "${SHOTS[i]}")
+    if [ -z "$least" ] || [ "$n" -lt "$least" ]; then least=$n; fi
+  done
+  echo "$least"
+}
+
+# Figures of SHOTS for the log: figures_note LABEL KEYS...
+figures_note() {
+  local label=$1 key text=""
+  shift
+  for key in "$@"; do text+=" $key $(min_figure "$key")..$(max_figure "$key")"; done
+  note "$label:$text"
+}
