@@ -194,9 +194,11 @@ Harness::Harness() {
   running_ = true;
 }
 
+// The form goes, the toolkit stays until the process ends: tearing it down would unload the GL
+// driver and leave its allocations without names that the leak suppressions can match.
 Harness::~Harness() {
   Application->SetDialogHandler(nullptr);
-  Application->Shutdown();
+  Application->DestroyForms();
 }
 
 void Harness::OnDialog(const TDialogRequest& request) {

@@ -13,6 +13,7 @@ build=${WIDOKAN_FUZZ_BUILD:-$root/build-fuzz}
 all_targets=(
   bmp_fuzzer:fuzz/corpus/bmp
   jpeg_fuzzer:fuzz/corpus/jpeg
+  message_fuzzer:fuzz/corpus/messages
 )
 selected=()
 for entry in "${all_targets[@]}"; do
@@ -25,6 +26,14 @@ cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIDOKAN_BUILD_FUZZ=ON -DWIDOKAN_BUILD_TESTS=OFF \
   -DWIDOKAN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${selected[@]%%:*}"
+
+# The message fuzzer drives a live window: it gets a virtual display unless one is set, and the
+# leaks that Mesa, Qt and fontconfig keep until exit are suppressed as in the tests.
+if [[ " ${selected[*]%%:*} " == *" message_fuzzer "* ]]; then
+  source "$root/scripts/virtual-display.sh"
+  [ -n "${DISPLAY:-}" ] || start_virtual_display
+fi
+export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 
 pids=()
 for entry in "${selected[@]}"; do

@@ -1,15 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors, starts a virtual display with a window
-# manager, and runs every test. Exits non-zero on any failure.
+# Installs what is missing, builds with warnings as errors, runs the static checks, starts a
+# virtual display with a window manager and runs every test, then runs the whole suite again
+# under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, and finally builds the
+# example against the installed package. Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${WIDOKAN_BUILD_DIR:-$root/build}"
+asan_build="${build}-sanitize"
 jobs=$(nproc)
 
+stage() { printf '\n==== %s\n' "$*"; }
+
+stage "Installing missing packages"
 bash "$root/scripts/install-deps.sh"
+
+stage "Building"
 cmake -S "$root" -B "$build" -DWIDOKAN_WERROR=ON
 cmake --build "$build" -j"$jobs"
 
+stage "Static checks: clang-tidy and cppcheck"
+bash "$root/scripts/static-checks.sh" "$build"
+
 source "$root/scripts/virtual-display.sh"
 start_virtual_display
+
+stage "Tests"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+stage "Tests under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer"
+cmake -S "$root" -B "$asan_build" -DWIDOKAN_WERROR=ON -DWIDOKAN_SANITIZE=ON -DWIDOKAN_BUILD_BENCH=OFF
+cmake --build "$asan_build" -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$asan_build" --output-on-failure -j"$jobs" -LE soak

@@ -350,18 +350,21 @@ RowDecoder RowDecoderFor(const Layout& l) {
 }
 
 // Decodes RLE8 and RLE4 data. Pixels that end-of-line, end-of-bitmap and delta codes skip take
-// palette colour 0; a run past the end of a row or of the picture is an error.
+// palette colour 0. A run may reach into the row's padding, as some encoders write whole padded
+// rows; those pixels are dropped. A run or delta past the padded row or the picture is an error.
 class RleDecoder {
 public:
   RleDecoder(const Layout& layout, const TPixelBuffer& target, const BYTE* data, std::size_t size)
       : l_(layout), t_(target), data_(data), size_(size),
-        nibbles_(layout.encoding == Layout::Encoding::Rle4) {}
+        nibbles_(layout.encoding == Layout::Encoding::Rle4),
+        paddedWidth_(static_cast<int>(layout.stride * 8 / static_cast<unsigned>(layout.bitCount))) {
+  }
 
   void Run() {
     std::size_t p = 0;
     for (;;) {
       if (size_ - p < 2) {
-        if (y_ >= t_.Height || (y_ == t_.Height - 1 && x_ == t_.Width)) return;
+        if (y_ >= t_.Height || (y_ == t_.Height - 1 && x_ >= t_.Width)) return;
         Fail("truncated RLE data");
       }
       const BYTE count = data_[p], code = data_[p + 1];
@@ -378,7 +381,7 @@ public:
         if (size_ - p < 2) Fail("truncated RLE delta");
         const int toX = x_ + data_[p], toY = y_ + data_[p + 1];
         p += 2;
-        if (toX > t_.Width || toY >= t_.Height) Fail("RLE delta past the picture");
+        if (toX > paddedWidth_ || toY >= t_.Height) Fail("RLE delta past the picture");
         SkipTo(toX, toY);
       } else {
         p = Literal(code, p);
@@ -392,30 +395,33 @@ private:
     return t_.Pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(t_.Width);
   }
 
-  void CheckRun(int count) const {
-    if (y_ >= t_.Height || count > t_.Width - x_) Fail("RLE run past the end of a row");
+  // Starts a run of count pixels; returns how many of them lie inside the picture.
+  int BeginRun(int count) const {
+    if (y_ >= t_.Height || count > paddedWidth_ - x_) Fail("RLE run past the end of a row");
+    return std::clamp(t_.Width - x_, 0, count);
   }
 
   // Fills with colour 0 from the current position up to (toX, toY) in file order.
   void SkipTo(int toX, int toY) {
     const DWORD fill = l_.Colour(0);
     for (; y_ < toY; ++y_, x_ = 0)
-      std::fill(Row(y_) + x_, Row(y_) + t_.Width, fill);
-    if (y_ < t_.Height) std::fill(Row(y_) + x_, Row(y_) + toX, fill);
+      std::fill(Row(y_) + std::min(x_, t_.Width), Row(y_) + t_.Width, fill);
+    if (y_ < t_.Height && x_ < t_.Width)
+      std::fill(Row(y_) + x_, Row(y_) + std::min(toX, t_.Width), fill);
     x_ = toX;
   }
 
   void Repeat(int count, BYTE code) {
-    CheckRun(count);
-    DWORD* out = Row(y_) + x_;
+    const int visible = BeginRun(count);
+    DWORD* out = Row(y_) + std::min(x_, t_.Width);
     x_ += count;
     if (!nibbles_) {
-      std::fill_n(out, count, l_.Colour(code));
+      std::fill_n(out, visible, l_.Colour(code));
       return;
     }
     const DWORD first = l_.Colour(code >> 4);
     const DWORD second = count > 1 ? l_.Colour(code & 0xF) : first;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < visible; ++i)
       out[i] = (i & 1) ? second : first;
   }
 
@@ -423,13 +429,14 @@ private:
   std::size_t Literal(int count, std::size_t p) {
     const std::size_t bytes = nibbles_ ? (count + 1) / 2 : count;
     if (size_ - p < bytes) Fail("truncated RLE run");
-    CheckRun(count);
-    DWORD* out = Row(y_) + x_;
+    const int visible = BeginRun(count);
+    DWORD* out = Row(y_) + std::min(x_, t_.Width);
     x_ += count;
     const BYTE* src = data_ + p;
     for (int i = 0; i < count; ++i) {
       const unsigned index = nibbles_ ? (src[i >> 1] >> ((~i & 1) << 2)) & 0xF : src[i];
-      out[i] = l_.Colour(index);
+      const DWORD colour = l_.Colour(index);
+      if (i < visible) out[i] = colour;
     }
     p += bytes;
     return (bytes & 1) ? std::min(p + 1, size_) : p;
@@ -440,6 +447,7 @@ private:
   const BYTE* data_;
   std::size_t size_;
   bool nibbles_;
+  int paddedWidth_;   // pixels in a stored row, padding included
   int x_ = 0, y_ = 0; // position in file order: y_ counts stored rows
 };
 

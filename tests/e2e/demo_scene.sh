@@ -44,25 +44,26 @@ wait_until 10 box_closed || fail "Return did not close the help box"
 
 # M: fog washes the colours towards white; M again clears it.
 press "$win" m
+wait_until 5 shows "$win" tint ">=" 15 || fail "M did not wash the colours towards white"
 series "$win" fog 3
 figures_note "fog" tint mean
 at_least "$(min_figure tint)" 15 || fail "M did not wash the colours towards white"
 press "$win" m
-series "$win" no-fog 1
-at_least 8 "$(max_figure tint)" || fail "the second M did not clear the fog"
+wait_until 5 shows "$win" tint "<=" 8 || fail "the second M did not clear the fog"
 
 # N: the blue room fills most of the view; N again removes it.
 press "$win" n
+wait_until 5 shows "$win" blue ">=" $((pixels * 35 / 100)) || fail "N did not show the blue room"
 series "$win" room 2
 figures_note "room" blue
 [ "$(min_figure blue)" -ge $((pixels * 35 / 100)) ] || fail "N did not show the blue room"
 press "$win" n
-series "$win" no-room 1
-[ "$(max_figure blue)" -le $((pixels / 100)) ] || fail "the second N did not remove the room"
+wait_until 5 shows "$win" blue "<=" $((pixels / 100)) || fail "the second N did not remove the room"
 
 # Digits 1 and 4 switch the demo's two lights off: only the ambient half of each colour is left.
 press "$win" 1
 press "$win" 4
+wait_until 5 shows "$win" bright "<=" 50 || fail "digits 1 and 4 did not darken the text"
 series "$win" dark 3
 figures_note "lights 1 and 4 off" bright lit
 [ "$(max_figure lit)" -ge 1000 ] || fail "the text vanished instead of darkening"

@@ -22,12 +22,20 @@ fail() {
 
 note() { echo "-- $*"; }
 
+# Stops our own processes, newest first: a program that ignores the polite signal gets killed.
+_e2e_stop() {
+  local pid i
+  for ((i = $# ; i >= 1; i--)); do
+    pid=${!i}
+    kill "$pid" 2>/dev/null || continue
+    wait_until 3 _gone "$pid" || kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+}
+
 _e2e_cleanup() {
-  local pid
-  for pid in "${_e2e_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${_e2e_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  for pid in "${_e2e_display_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${_e2e_display_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  _e2e_stop "${_e2e_pids[@]}"
+  _e2e_stop "${_e2e_display_pids[@]}"
   if [ "$_e2e_failed" = 0 ] && [ -z "${E2E_KEEP:-}" ]; then
     rm -rf "$E2E_WORK"
   else
@@ -35,6 +43,7 @@ _e2e_cleanup() {
   fi
 }
 trap _e2e_cleanup EXIT
+trap 'exit 1' INT TERM HUP
 
 # Call last in a script that passed.
 pass() {
@@ -109,15 +118,17 @@ start_program() {
 wait_for_exit() {
   local seconds=$1 pid=$2
   wait_until "$seconds" _gone "$pid" || fail "the program (pid $pid) did not end within ${seconds}s"
+  # shellcheck disable=SC2034 # read by the scripts
   PROGRAM_RC=0
   wait "$pid" || PROGRAM_RC=$?
 }
 
 # True once a process has ended (an exited child not yet collected counts as ended).
 _gone() {
-  local state
-  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
-  [[ "$state" == Z* ]]
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  stat=${stat##*) } # the state follows the parenthesised command name
+  [[ "$stat" == Z* ]]
 }
 
 xdo() { timeout 10 xdotool "$@"; }
@@ -171,7 +182,11 @@ outer_geometry() {
   echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
-is_maximised() { xprop -id "$1" _NET_WM_STATE | grep -q '_NET_WM_STATE_MAXIMIZED_VERT.*_NET_WM_STATE_MAXIMIZED_HORZ\|_NET_WM_STATE_MAXIMIZED_HORZ.*_NET_WM_STATE_MAXIMIZED_VERT'; }
+is_maximised() {
+  local state
+  state=$(xprop -id "$1" _NET_WM_STATE)
+  [[ "$state" == *_NET_WM_STATE_MAXIMIZED_VERT* && "$state" == *_NET_WM_STATE_MAXIMIZED_HORZ* ]]
+}
 
 # Gives the window the focus as a click on it would, then types keys with the real keyboard.
 press() {
@@ -236,4 +251,11 @@ figures_note() {
   shift
   for key in "$@"; do text+=" $key $(min_figure "$key")..$(max_figure "$key")"; done
   note "$label:$text"
+}
+
+# True when a fresh screenshot's figure compares as asked: shows WINDOW KEY OP VALUE (OP: >= <=)
+shows() {
+  local value
+  value=$(figure "$(shot "$1" "check-$2")" "$2")
+  awk -v v="$value" -v op="$3" -v m="$4" 'BEGIN {exit !((op == ">=") ? v >= m : v <= m)}'
 }

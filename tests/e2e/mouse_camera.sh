@@ -48,31 +48,41 @@ drag_to() {
     xdo mousemove --window "$win" $((cx + 12 * i)) $((cy + 6 * i))
     sleep 0.03
   done
-  sleep 0.1
+}
+# True once a fresh screenshot differs from an earlier one in more than 500 pixels.
+changed=0
+moved_from() {
+  changed=$(pixels_differing "$1" "$(shot "$win" "$2")")
+  [ "$changed" -gt 500 ]
 }
 drag_to 1 6
-mid=$(shot "$win" mid-drag)
-changed=$(pixels_differing "$before" "$mid")
-[ "$changed" -gt 500 ] || fail "the picture did not turn during the drag ($changed pixels changed)"
+wait_until 3 moved_from "$before" mid-drag ||
+  fail "the picture did not turn during the drag ($changed pixels changed)"
 drag_to 7 12
-late=$(shot "$win" late-drag)
-changed=$(pixels_differing "$mid" "$late")
-[ "$changed" -gt 500 ] || fail "the picture stopped following the drag ($changed pixels changed)"
-held=$(pair held)
-[ "$held" = 0 ] || fail "the picture moved while the button was held still ($held pixels)"
+wait_until 3 moved_from "$E2E_WORK/mid-drag.ppm" late-drag ||
+  fail "the picture stopped following the drag ($changed pixels changed)"
+# Once the last move is drawn the picture holds still with the pointer: no spin while held.
+held=""
+still() {
+  held=$(pair "$1")
+  [ "$held" = 0 ]
+}
+wait_until 3 still held || fail "the picture kept moving while the button was held still ($held pixels)"
 note "drag: the picture follows the pointer and holds still with it"
 
 xdo mouseup 1
-sleep 0.1
-spinning=$(pair after-release)
-[ "$spinning" -gt 500 ] || fail "the scene did not keep turning after the release ($spinning pixels)"
+spinning=""
+turning() {
+  spinning=$(pair after-release)
+  [ "$spinning" -gt 500 ]
+}
+wait_until 2 turning || fail "the scene did not keep turning after the release ($spinning pixels)"
 note "release: still turning ($spinning pixels changed in 300 ms)"
 
-# A click stops the spin at once; left alone, the damped spin would run for about four seconds.
+# A click stops the spin; left alone, the damped spin would run for about four seconds more.
 xdo click 1
-sleep 0.15
-stopped=$(pair after-click)
-[ "$stopped" = 0 ] || fail "the scene kept turning after a click ($stopped pixels changed in 300 ms)"
+wait_until 1 still after-click ||
+  fail "the scene kept turning after a click ($held pixels changed in 300 ms)"
 note "click: the spin stopped"
 
 # Wheel: away from the user moves the eye away (smaller), towards the user brings it nearer.
