@@ -10,7 +10,12 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/widokan-install-check.XXXXXX")
+pid=""
 cleanup() {
+  if [ -n "$pid" ]; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
   if [ "${WIDOKAN_CHECK_KEEP:-0}" = 1 ]; then echo "Kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -81,30 +86,25 @@ export QT_QPA_PLATFORM=xcb
 pid=$!
 window=""
 for _ in $(seq 1 150); do
-  window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Widokan example' 2>/dev/null | head -n 1 || true)
+  window=$(timeout 10 xdotool search --all --onlyvisible --pid "$pid" --name '^Widokan example' \
+    2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-if [ -z "$window" ]; then
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  fail "the example's window did not appear"
-fi
+[ -n "$window" ] || fail "the example's window did not appear"
 sleep 1 # a few frames of the spin
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-xdotool key --window "$window" Escape 2>/dev/null || fail "xdotool could not send Escape"
-status=""
+# Focus, then the real keyboard: a key sent to the window itself races its destruction on Escape.
+timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1 ||
+  timeout 10 xdotool windowfocus --sync "$window" || fail "could not focus the example's window"
+timeout 10 xdotool key --clearmodifiers Escape || fail "xdotool could not type Escape"
 for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-if kill -0 "$pid" 2>/dev/null; then
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  fail "the example did not end on Escape"
-fi
+kill -0 "$pid" 2>/dev/null && fail "the example did not end on Escape"
 status=0
 wait "$pid" || status=$?
+pid=""
 [ "$status" = 0 ] || fail "the example exited with code $status"
 echo "check-install: the example ran and ended on Escape with exit code 0"

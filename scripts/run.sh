@@ -34,7 +34,7 @@ if [ -z "$window" ]; then
   kill "$demo" 2>/dev/null || true
   exit 1
 fi
-sleep 2 # the first frames
+sleep 0.3 # the first frames, while the text still faces the viewer
 shot="$root/out/demo-screenshot.png"
 mkdir -p "$(dirname "$shot")"
 import -window "$window" "$shot"

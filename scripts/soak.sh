@@ -101,26 +101,26 @@ act_key() {
 # A press inside the client area, a few moves that may leave it (the pointer stays grabbed),
 # and the release.
 act_drag() {
-  local button=$1 x y w h cx cy i args=()
-  read -r x y w h < <(geometry)
+  local button=$1 kind x y w h cx cy i args=()
+  read -r x y w h < <(geometry) || true
   [ -n "${h:-}" ] || return 0
   cx=$((x + $(rand 1 $((w - 2))))) && cy=$((y + $(rand 1 $((h - 2)))))
   args+=(mousemove "$cx" "$cy" mousedown "$button")
   for i in $(seq 1 "$(rand 2 8)"); do
     cx=$((cx + $(rand -120 120))) && cy=$((cy + $(rand -90 90)))
-    [ "$cx" -lt 0 ] && cx=0
-    [ "$cy" -lt 0 ] && cy=0
+    if [ "$cx" -lt 0 ]; then cx=0; fi
+    if [ "$cy" -lt 0 ]; then cy=0; fi
     args+=(sleep 0.02 mousemove "$cx" "$cy")
   done
   args+=(mouseup "$button")
   xdotool "${args[@]}" 2>/dev/null || true
-  [ "$button" = 1 ] && count[drag_left]=$((${count[drag_left]:-0} + 1))
-  [ "$button" = 3 ] && count[drag_right]=$((${count[drag_right]:-0} + 1))
+  if [ "$button" = 1 ]; then kind=drag_left; else kind=drag_right; fi
+  count[$kind]=$((${count[$kind]:-0} + 1))
 }
 
 act_wheel() {
   local x y w h
-  read -r x y w h < <(geometry)
+  read -r x y w h < <(geometry) || true
   [ -n "${h:-}" ] || return 0
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click --repeat "$(rand 1 4)" --delay 15 \
     $((RANDOM % 2 + 4)) 2>/dev/null || true
@@ -140,7 +140,7 @@ act_return() {
 # A double click on the title bar: the window manager's own maximise toggle.
 act_maximise() {
   local x y w h top
-  read -r x y w h < <(geometry)
+  read -r x y w h < <(geometry) || true
   top=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | awk -F', ' '{ print $3 }')
   [ -n "${top:-}" ] && [ "$top" -gt 4 ] || return 0
   xdotool mousemove $((x + w / 2)) $((y - top / 2)) click --repeat 2 --delay 60 1 2>/dev/null || true
@@ -231,8 +231,12 @@ growth="?"
 if alive; then
   check_dialogs
   rss_end=$(settled_rss)
-  growth=$(awk -v a="$rss_base" -v b="$rss_end" 'BEGIN { printf "%.2f", (b - a) * 100 / a }')
-  awk -v g="$growth" 'BEGIN { exit !(g < 5) }' || fail "resident memory grew by $growth %"
+  if [ -n "$rss_base" ] && [ "$rss_base" -gt 0 ]; then
+    growth=$(awk -v a="$rss_base" -v b="$rss_end" 'BEGIN { printf "%.2f", (b - a) * 100 / a }')
+    awk -v g="$growth" 'BEGIN { exit !(g < 5) }' || fail "resident memory grew by $growth %"
+  else
+    fail "no memory sample after ${baseline_at}s"
+  fi
   xdotool getwindowname "$win" >/dev/null 2>&1 || fail "the main window is gone"
   picture_changes || fail "the picture no longer changes"
   check_dialogs
