@@ -63,6 +63,7 @@ sleep 1
 start_width=$(xwininfo -id "$win" | awk '/^  Width:/ { print $2 }')
 start_height=$(xwininfo -id "$win" | awk '/^  Height:/ { print $2 }')
 rss_start=$(rss_kb)
+xdotool windowactivate --sync "$win" 2>/dev/null || true
 echo "soak: demo pid $demo_pid, window $win (${start_width}x$start_height), seed $seed, ${seconds}s"
 
 # --- window helpers ---------------------------------------------------------------------------
@@ -147,9 +148,11 @@ act_maximise() {
   count[maximise]=$((${count[maximise]:-0} + 1))
 }
 
+box_open() { xdotool search --onlyvisible --name '^TWidokan$' >/dev/null 2>&1; }
+
 # F1, then the box titled TWidokan must appear; it is answered with Return and must go.
 act_help() {
-  local box="" i
+  local box="" i attempt
   xdotool key --window "$win" F1 2>/dev/null || true
   for i in $(seq 1 100); do
     box=$(xdotool search --onlyvisible --name '^TWidokan$' 2>/dev/null | head -n 1 || true)
@@ -162,13 +165,20 @@ act_help() {
   fi
   check_dialogs help
   sleep 0.$(rand 1 5) # the scene goes on turning behind the box
-  xdotool key --window "$box" Return 2>/dev/null || true
-  for i in $(seq 1 100); do
-    xdotool search --onlyvisible --name '^TWidokan$' >/dev/null 2>&1 || break
-    sleep 0.05
+  # Keys reach the toolkit's focus window, so the box must have the focus first.
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  for attempt in 1 2 3; do
+    xdotool key --window "$box" Return 2>/dev/null || true
+    for i in $(seq 1 40); do
+      box_open || break
+      sleep 0.05
+    done
+    box_open || break
   done
-  if xdotool search --onlyvisible --name '^TWidokan$' >/dev/null 2>&1; then
+  if box_open; then
     fail "the help box did not close on Return"
+  elif [ "$attempt" -gt 1 ]; then
+    echo "soak: the help box took $attempt presses of Return"
   fi
   count[help]=$((${count[help]:-0} + 1))
 }

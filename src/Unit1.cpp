@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Glnapisy.h"
+#include "MainIcon.h"
 #include "Teksturowanie.h"
 
 #include <GL/glu.h>
@@ -36,11 +37,13 @@ void Toggle(GLenum capability) {
 
 } // namespace
 
-// The stored window settings: position and outer size, key preview and the two handlers.
+// The stored window settings: position and outer size, caption, icon, key preview and the two
+// handlers.
 TForm1::TForm1(TComponent* Owner) : TWidokan(Owner) {
   SetBounds(193, 169, 870, 500);
   SetCaption("Form1");
   SetKeyPreview(true);
+  SetIcon(kMainIcon);
   OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
   OnKeyDown = [this](TObject* Sender, WORD& Key, TShiftState Shift) {
     FormKeyDown(Sender, Key, Shift);

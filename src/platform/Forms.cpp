@@ -3,6 +3,8 @@
 #include "NativeWindow.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
@@ -77,6 +79,7 @@ HWND TForm::Handle() {
     window_->setTitle(QString::fromStdString(caption_));
     window_->setPosition(left_, top_);
     window_->resize(width_, height_);
+    if (icon_) window_->setIcon(QIcon(QPixmap(icon_)));
   }
   return window_.get();
 }
@@ -110,6 +113,11 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     window_->setPosition(left_, top_);
     window_->resize(width_, height_);
   }
+}
+
+void TForm::SetIcon(const char* const* xpm) {
+  icon_ = xpm;
+  if (window_ && icon_) window_->setIcon(QIcon(QPixmap(icon_)));
 }
 
 void TForm::SetClientSize(int width, int height) {

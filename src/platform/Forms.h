@@ -95,6 +95,9 @@ public:
   int Width() const { return width_; }
   int Height() const { return height_; }
 
+  // The window's icon, as an image in the XPM format.
+  void SetIcon(const char* const* xpm);
+
   bool KeyPreview() const { return keyPreview_; }
   void SetKeyPreview(bool preview) { keyPreview_ = preview; }
 
@@ -126,6 +129,7 @@ private:
   int left_ = 0, top_ = 0, width_ = 640, height_ = 480;
   bool keyPreview_ = false;
   bool fitOuterFrame_ = true;
+  const char* const* icon_ = nullptr;
   TShiftState shift_;
 };
 
