@@ -47,7 +47,9 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/WidokanConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/WidokanConfigVersion.cmake
   VERSION ${PROJECT_VERSION}
   COMPATIBILITY SameMajorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/WidokanConfig.cmake ${PROJECT_BINARY_DIR}/WidokanConfigVersion.cmake
+install(FILES
+  ${PROJECT_BINARY_DIR}/WidokanConfig.cmake
+  ${PROJECT_BINARY_DIR}/WidokanConfigVersion.cmake
   DESTINATION ${WIDOKAN_CMAKE_DIR})
 
 # The demo loads its textures from the working directory; they go beside its documentation.

@@ -44,7 +44,8 @@ for f in include/widokan/Widokan.h include/widokan/platform/Forms.h bin/widokan-
 done
 config=$(find "$prefix" -name WidokanConfig.cmake -print -quit)
 [ -n "$config" ] || fail "WidokanConfig.cmake was not installed"
-[ -e "$(dirname "$config")/WidokanConfigVersion.cmake" ] || fail "WidokanConfigVersion.cmake was not installed"
+[ -e "$(dirname "$config")/WidokanConfigVersion.cmake" ] ||
+  fail "WidokanConfigVersion.cmake was not installed"
 
 # A public header that includes a private or a Qt header fails here, not in a consumer's build.
 count=0
@@ -69,6 +70,8 @@ cmake --build "$work/example-build" -j"$(nproc)" >"$work/example-build.log" 2>&1
   cat "$work/example-build.log" >&2
   fail "building examples/ against $prefix failed"
 }
+grep -q "^Widokan_DIR:PATH=$prefix/" "$work/example-build/CMakeCache.txt" ||
+  fail "examples/ found a Widokan package outside $prefix"
 example="$work/example-build/widokan-cube"
 [ -x "$example" ] || fail "the example was not built"
 if grep -q -- "$root/src" "$work/example-build/CMakeFiles/widokan-cube.dir/flags.make"; then

@@ -204,15 +204,22 @@ settled_rss() {
   rss_kb
 }
 
-# Two screenshots a moment apart after a left drag, which leaves the scene spinning.
+screenshot() { import -window "$win" rgb:- 2>/dev/null | md5sum; }
+
+# The stationary room fills the view whatever the camera, lights and pan: with the ambient light
+# at full strength, switching it on and off again must change the picture both times.
 picture_changes() {
-  local a b
-  act_drag 1
-  sleep 0.3
-  a=$(import -window "$win" rgb:- 2>/dev/null | md5sum)
-  sleep 0.4
-  b=$(import -window "$win" rgb:- 2>/dev/null | md5sum)
-  [ "$a" != "$b" ]
+  local a b c
+  xdotool key --window "$win" --repeat 101 --delay 5 equal 2>/dev/null || true
+  sleep 0.5
+  a=$(screenshot)
+  xdotool key --window "$win" n 2>/dev/null || true
+  sleep 0.5
+  b=$(screenshot)
+  xdotool key --window "$win" n 2>/dev/null || true
+  sleep 0.5
+  c=$(screenshot)
+  [ "$a" != "$b" ] && [ "$b" != "$c" ]
 }
 
 # --- the run ----------------------------------------------------------------------------------
@@ -220,6 +227,8 @@ if [ "$seconds" -ge 120 ]; then baseline_at=60; else baseline_at=$((seconds / 5)
 start=$SECONDS
 rss_base=""
 actions=0
+timeline=()
+next_sample=0
 while [ $((SECONDS - start)) -lt "$seconds" ]; do
   if ! alive; then
     fail "the demo ended during the run"
@@ -228,6 +237,10 @@ while [ $((SECONDS - start)) -lt "$seconds" ]; do
   if [ -z "$rss_base" ] && [ $((SECONDS - start)) -ge "$baseline_at" ]; then
     rss_base=$(settled_rss)
     echo "soak: RSS after ${baseline_at}s: $rss_base kB"
+  fi
+  if [ $((SECONDS - start)) -ge "$next_sample" ]; then
+    timeline+=("$((SECONDS - start))s:$(rss_kb)")
+    next_sample=$((next_sample + 30))
   fi
   random_action
   actions=$((actions + 1))
@@ -270,6 +283,7 @@ for kind in key drag_left drag_right wheel resize return maximise help; do
   printf '  %-10s %d\n' "$kind" "${count[$kind]:-0}"
 done
 echo "  RSS start ${rss_start} kB, after ${baseline_at}s ${rss_base:-?} kB, end ${rss_end} kB, growth ${growth} %"
+echo "  RSS during the run (kB, unsettled): ${timeline[*]}"
 echo "  exit code $status"
 if [ ${#failures[@]} -gt 0 ]; then
   echo "soak: ${#failures[@]} failure(s):"

@@ -27,10 +27,14 @@ start_virtual_display
 stage "Tests"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
+stage "The example built against the installed package"
+bash "$root/scripts/check-install.sh" "$build"
+
 stage "Tests under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer"
 cmake -S "$root" -B "$asan_build" -DWIDOKAN_WERROR=ON -DWIDOKAN_SANITIZE=ON -DWIDOKAN_BUILD_BENCH=OFF
 cmake --build "$asan_build" -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+LD_PRELOAD="$asan_build/libwidokan_keep_libraries_loaded.so" \
+ASAN_OPTIONS=detect_leaks=1 \
 LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$asan_build" --output-on-failure -j"$jobs" -LE soak

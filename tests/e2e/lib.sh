@@ -115,10 +115,10 @@ start_program() {
 
 # Waits for the program to end; sets PROGRAM_RC to its exit code. wait_for_exit SECONDS PID
 # (not in a command substitution: only this shell can collect its child's status)
+# shellcheck disable=SC2034 # PROGRAM_RC is read by the scripts
 wait_for_exit() {
   local seconds=$1 pid=$2
   wait_until "$seconds" _gone "$pid" || fail "the program (pid $pid) did not end within ${seconds}s"
-  # shellcheck disable=SC2034 # read by the scripts
   PROGRAM_RC=0
   wait "$pid" || PROGRAM_RC=$?
 }
@@ -258,4 +258,16 @@ shows() {
   local value
   value=$(figure "$(shot "$1" "check-$2")" "$2")
   awk -v v="$value" -v op="$3" -v m="$4" 'BEGIN {exit !((op == ">=") ? v >= m : v <= m)}'
+}
+
+# Waits until the window manager has framed a window and its geometry holds still for 200 ms.
+settle() {
+  wait_until 10 outer_geometry "$1" >/dev/null || fail "the window was never framed"
+  wait_until 10 _geometry_holds "$1" || fail "the window keeps changing its geometry"
+}
+_geometry_holds() {
+  local before
+  before=$(client_geometry "$1")
+  sleep 0.2
+  [ "$(client_geometry "$1")" = "$before" ]
 }

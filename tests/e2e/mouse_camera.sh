@@ -10,6 +10,7 @@ start_display
 start_program "$(folder_with probe)" "$probe"
 pid=$PROGRAM_PID
 win=$(main_window "$pid")
+settle "$win"
 xdo windowactivate --sync "$win" >/dev/null
 
 # Pixels of the three boxes in a screenshot.
@@ -31,7 +32,13 @@ pair() {
   pixels_differing "$a" "$b"
 }
 
-[ "$(pair idle)" = 0 ] || fail "the picture changes before any mouse input"
+# Holds when two screenshots ~300 ms apart are equal; sets held. still NAME
+held=""
+still() {
+  held=$(pair "$1")
+  [ "$held" = 0 ]
+}
+wait_until 3 still idle || fail "the picture changes before any mouse input ($held pixels)"
 
 read -r _ _ width height <<<"$(client_geometry "$win")"
 cx=$((width / 2 - 100))
@@ -62,11 +69,6 @@ drag_to 7 12
 wait_until 3 moved_from "$E2E_WORK/mid-drag.ppm" late-drag ||
   fail "the picture stopped following the drag ($changed pixels changed)"
 # Once the last move is drawn the picture holds still with the pointer: no spin while held.
-held=""
-still() {
-  held=$(pair "$1")
-  [ "$held" = 0 ]
-}
 wait_until 3 still held || fail "the picture kept moving while the button was held still ($held pixels)"
 note "drag: the picture follows the pointer and holds still with it"
 
