@@ -1,6 +1,7 @@
 // Feeds arbitrary sequences of window messages, timer ticks, spin starts and property writes to
 // one live demo form (real window, real rendering context) and checks after every step that
-//  - no camera, spin or lighting field has turned NaN,
+//  - no camera, spin or lighting field has turned NaN (after a spin started with an infinite or
+//    NaN speed the angles and speeds may: NaN + x and inf - inf are NaN; the rest stay checked),
 //  - a damped tick never leaves the timer running once both speeds have fallen below 0.01,
 //  - the ambient intensity stays within [0, 1] and the damping is never negative or NaN,
 //  - the only dialog is the help box, exactly once for each F1.
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <thread>
@@ -69,7 +71,11 @@ public:
     FNieruchomyPokoj = false;
     FKolorTla = 0;
     FNatezenieSwiatlaOtoczenia = 0.5f;
-    glDisable(GL_FOG);
+    // The capabilities that keys switch; the lighting set-up turns lights 1 and 4 and blending on.
+    for (GLenum light : {GL_LIGHT0, GL_LIGHT2, GL_LIGHT3, GL_LIGHT5, GL_LIGHT6, GL_LIGHT7})
+      glDisable(light);
+    for (GLenum capability : {GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_FOG})
+      glDisable(capability);
     SetupLighting();
     StartRotation(10.0f, 1.0f, 0.0f);
   }
@@ -87,8 +93,8 @@ public:
 constexpr std::array<const char*, 13> kFieldNames = {
     "FPhi",   "FTheta",    "FR",          "FDragPhi", "FDragTheta",       "FX", "FY", "FDragX",
     "FDragY", "FSpeedPhi", "FSpeedTheta", "FDamping", "ambient intensity"};
-// FPhi, FTheta, FSpeedPhi and FSpeedTheta: the fields a spin started with a non-finite speed
-// turns NaN by definition (NaN + x, inf - inf and whole turns of an infinite angle).
+// FPhi, FTheta, FSpeedPhi and FSpeedTheta: the fields that a spin started with a non-finite speed
+// may turn NaN by arithmetic alone.
 constexpr bool SpeedDerived(std::size_t field) {
   return field == 0 || field == 1 || field == 9 || field == 10;
 }
@@ -129,6 +135,10 @@ private:
   std::size_t size_;
   std::size_t pos_ = 0;
 };
+
+// Reads are sequenced by statements: argument order is unspecified, and the replay build must
+// decode an input exactly as the fuzzer did.
+LPARAM Position(Reader& in) { return static_cast<LPARAM>(in.Word32()); }
 
 constexpr WORD kKeys[] = {
     '0',       '1',      '2',         '3',          '4',    '5',         '6',     '7',   '8',
@@ -250,8 +260,16 @@ void Harness::Drag(Reader& in) {
 
 const char* Harness::Step(Reader& in) {
   switch (in.Byte() % 22) {
-  case 0: Message(WM_SIZE, in.Byte() % 5, static_cast<LPARAM>(in.Word32())); return "WM_SIZE";
-  case 1: Message(WM_SIZING, in.Byte() % 9, static_cast<LPARAM>(in.Word32())); return "WM_SIZING";
+  case 0: {
+    const WPARAM kind = in.Byte() % 5;
+    Message(WM_SIZE, kind, Position(in));
+    return "WM_SIZE";
+  }
+  case 1: {
+    const WPARAM edge = in.Byte() % 9;
+    Message(WM_SIZING, edge, Position(in)); // a RECT pointer on Windows; never dereferenced
+    return "WM_SIZING";
+  }
   case 2: Message(WM_PAINT, 0, 0); return "WM_PAINT";
   case 3: {
     const std::uint8_t key = in.Byte();
@@ -273,20 +291,18 @@ const char* Harness::Step(Reader& in) {
   case 7: { // moves are the commonest message
     WPARAM keys = in.Byte();
     if (keys == 0xFF) keys = in.Word32();
-    Message(WM_MOUSEMOVE, keys, static_cast<LPARAM>(in.Word32()));
+    Message(WM_MOUSEMOVE, keys, Position(in));
     return "WM_MOUSEMOVE";
   }
-  case 8:
-    Message(WM_LBUTTONDOWN, MK_LBUTTON, static_cast<LPARAM>(in.Word32()));
-    return "WM_LBUTTONDOWN";
-  case 9: Message(WM_LBUTTONUP, 0, static_cast<LPARAM>(in.Word32())); return "WM_LBUTTONUP";
-  case 10:
-    Message(WM_RBUTTONDOWN, MK_RBUTTON, static_cast<LPARAM>(in.Word32()));
-    return "WM_RBUTTONDOWN";
-  case 11: Message(WM_RBUTTONUP, 0, static_cast<LPARAM>(in.Word32())); return "WM_RBUTTONUP";
-  case 12:
-    Message(WM_MOUSEWHEEL, in.Word32(), static_cast<LPARAM>(in.Word32()));
+  case 8: Message(WM_LBUTTONDOWN, MK_LBUTTON, Position(in)); return "WM_LBUTTONDOWN";
+  case 9: Message(WM_LBUTTONUP, 0, Position(in)); return "WM_LBUTTONUP";
+  case 10: Message(WM_RBUTTONDOWN, MK_RBUTTON, Position(in)); return "WM_RBUTTONDOWN";
+  case 11: Message(WM_RBUTTONUP, 0, Position(in)); return "WM_RBUTTONUP";
+  case 12: {
+    const WPARAM wheel = in.Word32();
+    Message(WM_MOUSEWHEEL, wheel, Position(in));
     return "WM_MOUSEWHEEL";
+  }
   case 13:
   case 14: // the real timer fires only while it is enabled
     if (form_->TimerEnabled()) {
@@ -315,12 +331,15 @@ const char* Harness::Step(Reader& in) {
   case 19: Drag(in); return "drag";
   case 20: {
     const UINT msg = kIgnoredMessages[in.Byte() % std::size(kIgnoredMessages)];
-    Message(msg, in.Word32(), static_cast<LPARAM>(in.Word32()));
+    const WPARAM wParam = in.Word32();
+    Message(msg, wParam, Position(in));
     return "ignored message";
   }
   default: {
     const UINT msg = in.Word16();
-    Message(msg, in.Word32(), static_cast<LPARAM>(in.Word32()), TShiftState(in.Byte() & 7u));
+    const WPARAM wParam = in.Word32();
+    const LPARAM lParam = Position(in);
+    Message(msg, wParam, lParam, TShiftState(in.Byte() & 7u));
     return "any message";
   }
   }

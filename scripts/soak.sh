@@ -4,7 +4,9 @@
 # manager's title bar) and F1 help boxes, which it answers. Then checks that the demo still
 # answers, that no other dialog appeared, that resident memory grew by less than 5 % after the
 # first minute (after the first fifth of runs shorter than two minutes), and that Escape ends it
-# with exit code 0. Prints the figures; exits non-zero on any failure.
+# with exit code 0. Before the timed run it switches once through every combination of lights
+# and fog, so that the renderer's program cache is full before memory is measured. Prints the
+# figures; exits non-zero on any failure.
 # Usage: scripts/soak.sh [--virtual-display] [seconds (600)] [build dir (build)]
 #   --virtual-display   run on a fresh Xvfb with openbox even when DISPLAY is set
 #   WIDOKAN_SOAK_SEED   seed of the random input, for a repeatable run
@@ -164,9 +166,9 @@ act_help() {
     return 0
   fi
   check_dialogs help
-  sleep 0.$(rand 1 5) # the scene goes on turning behind the box
   # Keys reach the toolkit's focus window, so the box must have the focus first.
   xdotool windowactivate --sync "$box" 2>/dev/null || true
+  sleep 0.$(rand 2 5) # the scene goes on turning behind the box
   for attempt in 1 2 3; do
     xdotool key --window "$box" Return 2>/dev/null || true
     for i in $(seq 1 40); do
@@ -178,7 +180,7 @@ act_help() {
   if box_open; then
     fail "the help box did not close on Return"
   elif [ "$attempt" -gt 1 ]; then
-    echo "soak: the help box took $attempt presses of Return"
+    count[help_retry]=$((${count[help_retry]:-0} + 1))
   fi
   count[help]=$((${count[help]:-0} + 1))
 }
@@ -222,7 +224,24 @@ picture_changes() {
   [ "$a" != "$b" ] && [ "$b" != "$c" ]
 }
 
+# The software renderer compiles a vertex program for every combination of enabled lights and
+# fog it meets and keeps it (about 1 MB each, 512 in all). Visiting them all first keeps that
+# bounded cache out of the growth figure; a random walk would take hours to see every one.
+warm_up() {
+  local flips=() i b
+  for i in $(seq 1 256); do # Gray code: each step switches one light, the last returns to start
+    b=0
+    while [ $(((i >> b) & 1)) -eq 0 ] && [ $b -lt 7 ]; do b=$((b + 1)); done
+    flips+=("$b")
+  done
+  xdotool key --window "$win" --delay 15 "${flips[@]}" m "${flips[@]}" m a b a b 2>/dev/null || true
+  sleep 2
+}
+
 # --- the run ----------------------------------------------------------------------------------
+warm_up
+rss_warm=$(settled_rss)
+echo "soak: RSS after warming the renderer's caches: $rss_warm kB"
 if [ "$seconds" -ge 120 ]; then baseline_at=60; else baseline_at=$((seconds / 5)); fi
 start=$SECONDS
 rss_base=""
@@ -279,10 +298,10 @@ demo_pid=""
 [ "$status" = 0 ] || fail "the demo exited with code $status"
 
 echo "soak: ${seconds}s, $actions actions, seed $seed"
-for kind in key drag_left drag_right wheel resize return maximise help; do
+for kind in key drag_left drag_right wheel resize return maximise help help_retry; do
   printf '  %-10s %d\n' "$kind" "${count[$kind]:-0}"
 done
-echo "  RSS start ${rss_start} kB, after ${baseline_at}s ${rss_base:-?} kB, end ${rss_end} kB, growth ${growth} %"
+echo "  RSS start ${rss_start} kB, warmed ${rss_warm} kB, after ${baseline_at}s ${rss_base:-?} kB, end ${rss_end} kB, growth ${growth} %"
 echo "  RSS during the run (kB, unsettled): ${timeline[*]}"
 echo "  exit code $status"
 if [ ${#failures[@]} -gt 0 ]; then
