@@ -170,13 +170,7 @@ void Figures(const std::string& name, const Summary& summary, const std::string&
   std::fflush(stdout);
 }
 
-void PumpEvents(int milliseconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  do {
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  } while (std::chrono::steady_clock::now() < end);
-}
+void PumpEvents(int milliseconds) { Application->ProcessMessagesFor(milliseconds); }
 
 bool ShowAndWait(TForm& form, int clientWidth, int clientHeight) {
   if (clientWidth > 0) form.SetClientSize(clientWidth, clientHeight);

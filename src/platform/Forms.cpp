@@ -3,6 +3,7 @@
 #include "NativeWindow.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QIcon>
 #include <QPixmap>
 #include <QLocale>
@@ -232,6 +233,13 @@ void TApplication::Terminate() {
 
 void TApplication::ProcessMessages() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::ProcessMessagesFor(int milliseconds) {
+  if (!QCoreApplication::instance()) return;
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 void TApplication::DestroyForms() {

@@ -182,6 +182,8 @@ public:
 
   // Runs pending events (timers, paints, input) once, without blocking.
   void ProcessMessages();
+  // Runs the event loop for the given time, then returns.
+  void ProcessMessagesFor(int milliseconds);
 
   // The error dialog for an exception that reached the event loop or the program entry.
   void ShowException(const Exception& e);

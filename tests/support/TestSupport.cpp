@@ -25,13 +25,7 @@ void TestScene::Send(UINT msg, WPARAM wParam, LPARAM lParam, TShiftState shift) 
   SendMessageTo(*this, msg, wParam, lParam, shift);
 }
 
-void PumpEvents(int milliseconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  do {
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  } while (std::chrono::steady_clock::now() < end);
-}
+void PumpEvents(int milliseconds) { Application->ProcessMessagesFor(milliseconds); }
 
 void WaitUntilExposed(TForm& form, int clientWidth, int clientHeight) {
   form.SetClientSize(clientWidth, clientHeight);
