@@ -136,8 +136,8 @@ private:
   std::size_t pos_ = 0;
 };
 
-// Reads are sequenced by statements: argument order is unspecified, and the replay build must
-// decode an input exactly as the fuzzer did.
+// Reads are sequenced by statements: compilers evaluate arguments in different orders, and the
+// replay build must decode an input exactly as the fuzzer did.
 LPARAM Position(Reader& in) { return static_cast<LPARAM>(in.Word32()); }
 
 constexpr WORD kKeys[] = {
@@ -167,13 +167,14 @@ public:
     return harness;
   }
 
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+
   void Run(const std::uint8_t* data, std::size_t size);
 
 private:
   Harness();
   ~Harness();
-  Harness(const Harness&) = delete;
-  Harness& operator=(const Harness&) = delete;
 
   void OnDialog(const TDialogRequest& request);
   const char* Step(Reader& in);

@@ -16,6 +16,7 @@ fi
 echo "clang-tidy: clean"
 
 cppcheck --project="$build/compile_commands.json" --enable=warning,performance,portability \
-  --inline-suppr --error-exitcode=1 -j "$jobs" -q --suppress=missingIncludeSystem \
+  --library=googletest --library=opengl --inline-suppr --error-exitcode=1 -j "$jobs" -q \
+  --suppress=missingIncludeSystem \
   --suppress='*:/usr/*' -i "$build"
 echo "cppcheck: clean"

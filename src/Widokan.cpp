@@ -26,6 +26,11 @@ float NormaliseOnce(float angle) {
   return angle;
 }
 
+// The same angle within (-360, 360); a value without a finite angle is left as it is.
+float WithoutWholeTurns(float angle) {
+  return std::isfinite(angle) ? std::fmod(angle, 360.0f) : angle;
+}
+
 int LowWord(LPARAM value) { return static_cast<int>(static_cast<std::uint32_t>(value) & 0xFFFFu); }
 int HighWord(LPARAM value) {
   return static_cast<int>((static_cast<std::uint32_t>(value) >> 16) & 0xFFFFu);
@@ -297,7 +302,7 @@ void TWidokan::ShowCameraInfo() {
 
 std::int8_t TWidokan::Sign(double X) {
   if (X == 0 || std::isnan(X)) return 0;
-  return static_cast<std::int8_t>(X / std::fabs(X));
+  return X > 0 ? 1 : -1; // also for infinities, where X / |X| has no value
 }
 
 void TWidokan::OnRotationTimer(TObject* /*Sender*/) {
@@ -306,8 +311,8 @@ void TWidokan::OnRotationTimer(TObject* /*Sender*/) {
   FTheta = static_cast<float>(FTheta + i * static_cast<double>(FSpeedTheta) * 0.01);
   // Whole turns are dropped so that single precision never runs out: an endless spin would
   // otherwise slow to uneven steps and finally stall.
-  FPhi = std::fmod(FPhi, 360.0f);
-  FTheta = std::fmod(FTheta, 360.0f);
+  FPhi = WithoutWholeTurns(FPhi);
+  FTheta = WithoutWholeTurns(FTheta);
   DrawScene();
   if (!(FDamping > 0)) return;
 

@@ -238,7 +238,11 @@ void TApplication::ProcessMessages() {
 void TApplication::ProcessMessagesFor(int milliseconds) {
   if (!QCoreApplication::instance()) return;
   QEventLoop loop;
-  QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  timer.start(milliseconds);
   loop.exec();
 }
 

@@ -109,7 +109,9 @@ TEST_F(Rotation, ReleaseAfterStartRotationSpinsUndamped) {
 
 TEST(Sign, OfZeroNaNAndBothSigns) {
   const std::pair<double, int> cases[] = {
-      {0.0, 0}, {-0.0, 0}, {std::nan(""), 0}, {-3.5, -1}, {1e-30, 1}, {-1e300, -1}};
+      {0.0, 0},   {-0.0, 0}, {std::nan(""), 0},
+      {-3.5, -1}, {1e-30, 1}, {-1e300, -1},
+      {HUGE_VAL, 1}, {-HUGE_VAL, -1}}; // X / |X| has no value for infinities
   for (auto [x, s] : cases) EXPECT_EQ(TestScene::Sign(x), s) << x;
 }
 
