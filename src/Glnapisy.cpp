@@ -15,19 +15,35 @@ HFONT CreateRequestedFont(const std::string& faceName, bool bold, bool italic) {
                      DEFAULT_PITCH | FF_DONTCARE, faceName.c_str());
 }
 
-// Reserves the block, selects the requested font into the window's device context for the
-// conversion, and puts everything back afterwards.
+// The requested font selected into the window's device context for as long as it lives; then
+// the previous font is selected again, the font deleted and the device context released.
+class SelectedFont {
+public:
+  SelectedFont(HWND window, HFONT font)
+      : window_(window), font_(font), dc_(GetDC(window)), previous_(SelectObject(dc_, font_)) {}
+  ~SelectedFont() {
+    SelectObject(dc_, previous_);
+    DeleteObject(font_);
+    ReleaseDC(window_, dc_);
+  }
+  SelectedFont(const SelectedFont&) = delete;
+  SelectedFont& operator=(const SelectedFont&) = delete;
+  HDC Dc() const { return dc_; }
+
+private:
+  HWND window_;
+  HFONT font_;
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// Reserves the block, then converts the codes with the requested font selected.
 template <class Convert>
 GLuint CreateFontBlock(HWND window, const std::string& faceName, bool bold, bool italic,
                        Convert convert) {
   const GLuint base = glGenLists(kGlyphs);
-  HFONT font = CreateRequestedFont(faceName, bold, italic);
-  HDC dc = GetDC(window);
-  HGDIOBJ previous = SelectObject(dc, font);
-  convert(dc, base);
-  SelectObject(dc, previous);
-  DeleteObject(font);
-  ReleaseDC(window, dc);
+  const SelectedFont font(window, CreateRequestedFont(faceName, bold, italic));
+  convert(font.Dc(), base);
   return base;
 }
 

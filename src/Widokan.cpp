@@ -67,7 +67,7 @@ void TWidokan::AfterConstruction() {
 TWidokan::~TWidokan() {
   wglMakeCurrent(nullptr, nullptr);
   wglDeleteContext(FRC);
-  ReleaseDC(Handle(), FDC);
+  ReleaseDC(HandleAllocated() ? Handle() : nullptr, FDC); // never creates a window here
   PostQuitMessage(0);
 }
 
@@ -292,9 +292,9 @@ void TWidokan::ShowCameraInfo() {
   phi = NormaliseOnce(NormaliseOnce(phi));
   phi = static_cast<float>(std::floor(phi + 0.5));
   theta = static_cast<float>(std::floor(theta + 0.5));
-  SetCaption("Kamera: R=" + FloatToStr(FR) + ", Phi=" + FloatToStr(phi) + ", Theta=" +
-             FloatToStr(theta) + ", X=" + FloatToStr(FX + FDragX) + ", Y=" +
-             FloatToStr(FY + FDragY));
+  SetCaption("Kamera: R=" + FloatToStr(FR) + ", Phi=" + FloatToStr(phi) +
+             ", Theta=" + FloatToStr(theta) + ", X=" + FloatToStr(FX + FDragX) +
+             ", Y=" + FloatToStr(FY + FDragY));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -329,8 +329,8 @@ void TWidokan::OnRotationTimer(TObject* /*Sender*/) {
     FRotationTimer->SetEnabled(false);
   }
   if (FShowInfo) {
-    SetCaption("Szybkosc obrotow: Phi=" + FloatToStr(FSpeedPhi) + ", Theta=" +
-               FloatToStr(FSpeedTheta));
+    SetCaption("Szybkosc obrotow: Phi=" + FloatToStr(FSpeedPhi) +
+               ", Theta=" + FloatToStr(FSpeedTheta));
   }
 }
 
@@ -381,7 +381,9 @@ void TWidokan::SetNatezenieSwiatlaOtoczenia(float Value) {
 bool TWidokan::Mgla() const { return glIsEnabled(GL_FOG) != 0; }
 
 void TWidokan::SetMgla(bool Value) {
-  if (Value) glEnable(GL_FOG);
-  else glDisable(GL_FOG);
+  if (Value)
+    glEnable(GL_FOG);
+  else
+    glDisable(GL_FOG);
   DrawScene();
 }

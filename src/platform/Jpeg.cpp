@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 namespace {
@@ -27,7 +28,11 @@ void OnError(j_common_ptr cinfo) {
   std::longjmp(err->recovery, 1);
 }
 
-void OnMessage(j_common_ptr, int) {}
+// Recoverable warnings stay silent, as libjpeg's default handling has them, except the end of the
+// data before the picture is complete: a truncated file is a failure, not a grey picture.
+void OnMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnError(cinfo);
+}
 
 void OnProgress(j_common_ptr cinfo) {
   const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);

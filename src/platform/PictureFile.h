@@ -6,6 +6,7 @@
 #include "Types.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -15,8 +16,7 @@ public:
   static constexpr std::size_t MaxSize = std::size_t{1} << 31;
 
   explicit PictureFile(const std::string& fileName)
-      : name_(fileName), in_(fileName, std::ios::binary) {
-    if (!in_) throw Exception("Cannot open " + name_);
+      : name_(fileName), in_(OpenRegularFile(fileName)) {
     in_.seekg(0, std::ios::end);
     const std::streamoff size = in_.tellg();
     if (!in_ || size < 0 || static_cast<std::uint64_t>(size) > MaxSize)
@@ -39,6 +39,16 @@ public:
   }
 
 private:
+  // Only a regular file is opened: a FIFO or a device of that name would block or never end.
+  static std::ifstream OpenRegularFile(const std::string& fileName) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error))
+      throw Exception("Not a readable file: " + fileName);
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) throw Exception("Cannot open " + fileName);
+    return in;
+  }
+
   std::string name_;
   std::ifstream in_;
   std::size_t size_ = 0;

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -461,6 +462,10 @@ TEST(TextureFailure, EachGivesTheMessageAndNoBuffer) {
   while (sof + 1 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0))
     ++sof;
   ASSERT_LT(sof + 9, jpeg.size());
+  std::size_t sos = sof; // the scan header's marker: entropy-coded data follows it
+  while (sos + 1 < jpeg.size() && !(jpeg[sos] == 0xFF && jpeg[sos + 1] == 0xDA))
+    ++sos;
+  ASSERT_LT(sos + 40, jpeg.size());
 
   struct FailureCase {
     const char* name;
@@ -533,6 +538,7 @@ TEST(TextureFailure, EachGivesTheMessageAndNoBuffer) {
                                         .pixels = {9, 0x01, 0, 1}}
                                     .Write()},
       {"jpeg-truncated-header.jpg", Truncated(jpeg, sof + 4)},
+      {"jpeg-truncated-data.jpg", Truncated(jpeg, sos + 30)},
       {"jpeg-zero-width.jpg", Patched(jpeg, sof + 7, {0, 0})},
       {"jpeg-bad-precision.jpg", Patched(jpeg, sof + 4, {12})},
       {"jpeg-no-start-marker.jpg", Patched(jpeg, 0, {0, 0})},
@@ -543,6 +549,13 @@ TEST(TextureFailure, EachGivesTheMessageAndNoBuffer) {
         c.content ? dir.Write(c.name, *c.content) : (dir.Path() / c.name).string();
     ExpectFailure(Load(name), name);
   }
+  // Something that is not a regular file is refused at once: a FIFO would block the read.
+  const std::string fifo = (dir.Path() / "fifo.bmp").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ExpectFailure(Load(fifo), fifo);
+  const std::string folder = (dir.Path() / "folder.jpg").string();
+  std::filesystem::create_directory(folder);
+  ExpectFailure(Load(folder), folder);
 }
 
 // A picture whose buffer cannot be allocated is a load failure, not an error for the caller.
