@@ -31,8 +31,10 @@ const char* const kHelpText = "\n\n+/- - Jasność światła otoczenia\nstrzałk
                               "N - Nieruchomy pokój";
 
 void Toggle(GLenum capability) {
-  if (glIsEnabled(capability)) glDisable(capability);
-  else glEnable(capability);
+  if (glIsEnabled(capability))
+    glDisable(capability);
+  else
+    glEnable(capability);
 }
 
 } // namespace
@@ -127,7 +129,8 @@ void TForm1::SetupLight4() {
 // Runs while the rendering context is still current; the destructor releases it.
 void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
   glDeleteTextures(3, FTextures);
-  for (GLuint base : FFonts) glDeleteLists(base, 256);
+  for (GLuint base : FFonts)
+    glDeleteLists(base, 256);
 }
 
 void TForm1::FormKeyDown(TObject* /*Sender*/, WORD& Key, TShiftState Shift) {

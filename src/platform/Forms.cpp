@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
-#include <QPixmap>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 
@@ -24,7 +24,8 @@ TComponent::TComponent(TComponent* owner) : owner_(owner) {
 
 TComponent::~TComponent() {
   // An owned component unregisters itself from this list in its own destructor.
-  while (!owned_.empty()) delete owned_.back();
+  while (!owned_.empty())
+    delete owned_.back();
   if (owner_) std::erase(owner_->owned_, this);
 }
 

@@ -41,7 +41,8 @@ WORD VirtualKeyOfKeysym(quint32 keysym) {
   if (keysym >= 'a' && keysym <= 'z') return static_cast<WORD>(keysym - 'a' + 'A');
   if (keysym >= 'A' && keysym <= 'Z') return static_cast<WORD>(keysym);
   if (keysym >= '0' && keysym <= '9') return static_cast<WORD>(keysym);
-  if (keysym >= 0xffb0 && keysym <= 0xffb9) return static_cast<WORD>(VK_NUMPAD0 + (keysym - 0xffb0));
+  if (keysym >= 0xffb0 && keysym <= 0xffb9)
+    return static_cast<WORD>(VK_NUMPAD0 + (keysym - 0xffb0));
   if (keysym >= 0xffbe && keysym <= 0xffc9) return static_cast<WORD>(VK_F1 + (keysym - 0xffbe));
   switch (keysym) {
   // The digit row with Shift held on a US layout: the key is still the digit.
@@ -112,8 +113,8 @@ WORD VirtualKeyOfQtKey(int key, bool keypad) {
 } // namespace
 
 WORD VirtualKeyOf(const QKeyEvent* event) {
-  if (const quint32 keysym = event->nativeVirtualKey(); keysym != 0 &&
-      QGuiApplication::platformName() == QLatin1String("xcb")) {
+  if (const quint32 keysym = event->nativeVirtualKey();
+      keysym != 0 && QGuiApplication::platformName() == QLatin1String("xcb")) {
     return VirtualKeyOfKeysym(keysym);
   }
   return VirtualKeyOfQtKey(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
@@ -157,21 +158,13 @@ bool NativeWindow::event(QEvent* event) {
   case QEvent::UpdateRequest:
     if (isExposed()) Dispatch(WM_PAINT, 0, 0);
     return true;
-  case QEvent::KeyPress:
-    OnKey(static_cast<QKeyEvent*>(event), WM_KEYDOWN);
-    return true;
-  case QEvent::KeyRelease:
-    OnKey(static_cast<QKeyEvent*>(event), WM_KEYUP);
-    return true;
+  case QEvent::KeyPress: OnKey(static_cast<QKeyEvent*>(event), WM_KEYDOWN); return true;
+  case QEvent::KeyRelease: OnKey(static_cast<QKeyEvent*>(event), WM_KEYUP); return true;
   case QEvent::MouseMove:
   case QEvent::MouseButtonPress:
   case QEvent::MouseButtonRelease:
-  case QEvent::MouseButtonDblClick:
-    OnMouse(static_cast<QMouseEvent*>(event));
-    return true;
-  case QEvent::Wheel:
-    OnWheel(static_cast<QWheelEvent*>(event));
-    return true;
+  case QEvent::MouseButtonDblClick: OnMouse(static_cast<QMouseEvent*>(event)); return true;
+  case QEvent::Wheel: OnWheel(static_cast<QWheelEvent*>(event)); return true;
   case QEvent::WindowStateChange:
     QWindow::event(event);
     OnStateChange();
@@ -181,8 +174,7 @@ bool NativeWindow::event(QEvent* event) {
     event->ignore();
     Dispatch(WM_CLOSE, 0, 0);
     return true;
-  default:
-    return QWindow::event(event);
+  default: return QWindow::event(event);
   }
 }
 
@@ -205,14 +197,14 @@ void NativeWindow::OnMouse(QMouseEvent* event) {
   switch (event->type()) {
   case QEvent::MouseMove: msg = WM_MOUSEMOVE; break;
   case QEvent::MouseButtonPress:
-    msg = button == Qt::LeftButton    ? WM_LBUTTONDOWN
-          : button == Qt::RightButton ? WM_RBUTTONDOWN
+    msg = button == Qt::LeftButton     ? WM_LBUTTONDOWN
+          : button == Qt::RightButton  ? WM_RBUTTONDOWN
           : button == Qt::MiddleButton ? WM_MBUTTONDOWN
                                        : WM_XBUTTONDOWN;
     break;
   case QEvent::MouseButtonRelease:
-    msg = button == Qt::LeftButton    ? WM_LBUTTONUP
-          : button == Qt::RightButton ? WM_RBUTTONUP
+    msg = button == Qt::LeftButton     ? WM_LBUTTONUP
+          : button == Qt::RightButton  ? WM_RBUTTONUP
           : button == Qt::MiddleButton ? WM_MBUTTONUP
                                        : WM_XBUTTONUP;
     break;
@@ -232,7 +224,8 @@ void NativeWindow::OnWheel(QWheelEvent* event) {
   const qreal ratio = devicePixelRatio();
   const QPointF p = event->globalPosition();
   form->SetCurrentShiftState(ShiftStateOf(event->modifiers()));
-  Dispatch(WM_MOUSEWHEEL, MakeWheelWParam(delta, MouseFlagsOf(event->buttons(), event->modifiers())),
+  Dispatch(WM_MOUSEWHEEL,
+           MakeWheelWParam(delta, MouseFlagsOf(event->buttons(), event->modifiers())),
            MakeMouseLParam(static_cast<int>(p.x() * ratio), static_cast<int>(p.y() * ratio)));
 }
 
@@ -252,7 +245,9 @@ void NativeWindow::OnStateChange() {
 // The stored bounds are the outer frame. The frame's extents are known only once the window
 // manager has framed the window, so the geometry is corrected then, once.
 void NativeWindow::FitOuterGeometry() {
-  if (outerGeometryApplied || !form->FitsOuterFrame() || !isVisible() || windowStates() != Qt::WindowNoState) return;
+  if (outerGeometryApplied || !form->FitsOuterFrame() || !isVisible() ||
+      windowStates() != Qt::WindowNoState)
+    return;
   const QMargins m = frameMargins();
   if (m.isNull()) return;
   outerGeometryApplied = true;

@@ -87,9 +87,12 @@ BOOL ShowWindow(HWND window, int command) {
   if (!window) return FALSE;
   const bool wasVisible = window->isVisible();
   window->EnsureCreated();
-  if (command == SW_SHOWMAXIMIZED) window->showMaximized();
-  else if (command == SW_RESTORE) window->showNormal();
-  else return FALSE;
+  if (command == SW_SHOWMAXIMIZED)
+    window->showMaximized();
+  else if (command == SW_RESTORE)
+    window->showNormal();
+  else
+    return FALSE;
   return wasVisible ? TRUE : FALSE;
 }
 

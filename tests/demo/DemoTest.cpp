@@ -50,7 +50,8 @@ protected:
             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    for (const char* name : names) fs::copy_file(fs::path(WIDOKAN_ASSETS_DIR) / name, dir_ / name);
+    for (const char* name : names)
+      fs::copy_file(fs::path(WIDOKAN_ASSETS_DIR) / name, dir_ / name);
     previous_ = fs::current_path();
     fs::current_path(dir_);
   }
@@ -89,7 +90,8 @@ TEST_F(Demo, StateAfterConstruction) {
   EXPECT_FALSE(form->Mgla());
   EXPECT_FALSE(form->NieruchomyPokoj());
   EXPECT_EQ(form->NatezenieSwiatlaOtoczenia(), 0.5f);
-  for (int n = 0; n < 8; ++n) EXPECT_EQ(glIsEnabled(GL_LIGHT0 + n), n == 1 || n == 4) << n;
+  for (int n = 0; n < 8; ++n)
+    EXPECT_EQ(glIsEnabled(GL_LIGHT0 + n), n == 1 || n == 4) << n;
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D)); // until the first frame after construction
   EXPECT_EQ(BoundTexture(), static_cast<GLint>(form->FTextures[2]));
@@ -133,7 +135,8 @@ TEST_F(Demo, MissingTexturesAreReportedInOrderBeforeTheWindowShows) {
   auto form = Construct<ProbeForm1>(Application);
   ASSERT_EQ(capture.dialogs.size(), 3u);
   for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(capture.dialogs[k].Text, "Brak pliku tekstury tekstura" + std::to_string(k + 1) + ".bmp");
+    EXPECT_EQ(capture.dialogs[k].Text,
+              "Brak pliku tekstury tekstura" + std::to_string(k + 1) + ".bmp");
     EXPECT_FALSE(capture.dialogs[k].OwnerVisible);
   }
   WaitUntilExposed(*form, 400, 300);
@@ -159,9 +162,11 @@ TEST_F(Demo, CloseDeletesEveryListAndTexture) {
   const auto textures = std::to_array(form->FTextures);
   const auto fonts = std::to_array(form->FFonts);
   form->Close();
-  for (GLuint name : textures) EXPECT_FALSE(glIsTexture(name));
+  for (GLuint name : textures)
+    EXPECT_FALSE(glIsTexture(name));
   for (GLuint base : fonts)
-    for (GLuint i = 0; i < 256; ++i) ASSERT_FALSE(glIsList(base + i)) << base << "+" << i;
+    for (GLuint i = 0; i < 256; ++i)
+      ASSERT_FALSE(glIsList(base + i)) << base << "+" << i;
 }
 
 // Window coordinates of an object-space point under the current matrices.
@@ -287,10 +292,14 @@ TEST_F(Demo, ModifiersAndUnlistedKeysOnlyRedraw) {
     WORD key;
     TShiftState shift;
   };
-  const Case cases[] = {{187, TShiftState::ssShift}, {'B', TShiftState::ssCtrl},
-                        {'1', TShiftState::ssAlt},   {'M', TShiftState::ssShift},
-                        {'8', {}},                   {'9', {}},
-                        {'Q', {}},                   {VK_LEFT, {}}};
+  const Case cases[] = {{187, TShiftState::ssShift},
+                        {'B', TShiftState::ssCtrl},
+                        {'1', TShiftState::ssAlt},
+                        {'M', TShiftState::ssShift},
+                        {'8', {}},
+                        {'9', {}},
+                        {'Q', {}},
+                        {VK_LEFT, {}}};
   for (const Case& c : cases) {
     const int frames = form->frames;
     form->Key(c.key, c.shift);
@@ -310,9 +319,11 @@ TEST_F(Demo, AntialiasingFollowsPointSmoothingAlone) {
   glEnable(GL_LINE_SMOOTH);
   glDisable(GL_POLYGON_SMOOTH);
   form->Key('A');
-  for (GLenum c : {GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH}) EXPECT_TRUE(glIsEnabled(c));
+  for (GLenum c : {GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH})
+    EXPECT_TRUE(glIsEnabled(c));
   form->Key('A');
-  for (GLenum c : {GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH}) EXPECT_FALSE(glIsEnabled(c));
+  for (GLenum c : {GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH})
+    EXPECT_FALSE(glIsEnabled(c));
 }
 
 TEST_F(Demo, AmbientStepsSaturateAtBothEnds) {
@@ -321,7 +332,8 @@ TEST_F(Demo, AmbientStepsSaturateAtBothEnds) {
   auto form = MakeShown();
   Freeze(*form);
   int frames = form->frames;
-  for (int i = 0; i < 50; ++i) form->Key(187);
+  for (int i = 0; i < 50; ++i)
+    form->Key(187);
   EXPECT_EQ(form->frames, frames + 100); // the setter's frame and the key's own
   EXPECT_EQ(form->NatezenieSwiatlaOtoczenia(), 0.9999995f);
   form->Key(187);
@@ -330,7 +342,8 @@ TEST_F(Demo, AmbientStepsSaturateAtBothEnds) {
   EXPECT_EQ(form->NatezenieSwiatlaOtoczenia(), 1.0f);
 
   form->SetNatezenieSwiatlaOtoczenia(0.5f);
-  for (int i = 0; i < 50; ++i) form->Key(189);
+  for (int i = 0; i < 50; ++i)
+    form->Key(189);
   EXPECT_NEAR(form->NatezenieSwiatlaOtoczenia(), 0.00000018f, 0.00000002f);
   EXPECT_GT(form->NatezenieSwiatlaOtoczenia(), 0.0f);
   form->Key(189);

@@ -14,7 +14,8 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
   Matrix c{};
   for (int col = 0; col < 4; ++col)
     for (int row = 0; row < 4; ++row)
-      for (int k = 0; k < 4; ++k) c[col * 4 + row] += a[k * 4 + row] * b[col * 4 + k];
+      for (int k = 0; k < 4; ++k)
+        c[col * 4 + row] += a[k * 4 + row] * b[col * 4 + k];
   return c;
 }
 
@@ -76,11 +77,11 @@ TEST(Frame, TransformIsCameraThenPanThenTurnsAboutYThenX) {
   form->DrawScene();
 
   // gluLookAt from (0, 0, 7) towards the origin is a translation by -7 along Z.
-  const Matrix expected =
-      Multiply(Multiply(Multiply(Translation(0, 0, -7), Translation(0.75, -0.5, 0)),
-                        Rotation(40, 1)),
-               Rotation(-15, 0));
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(seen[i], expected[i], 1e-5) << "element " << i;
+  const Matrix expected = Multiply(
+      Multiply(Multiply(Translation(0, 0, -7), Translation(0.75, -0.5, 0)), Rotation(40, 1)),
+      Rotation(-15, 0));
+  for (int i = 0; i < 16; ++i)
+    EXPECT_NEAR(seen[i], expected[i], 1e-5) << "element " << i;
   EXPECT_TRUE(texturing);
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
   EXPECT_EQ(form->FPhi, 30.0f); // a frame writes no camera field

@@ -56,7 +56,8 @@ TEST_P(ConstructionFaults, EachFailureIsShownAndConstructionCompletes) {
   auto form = Construct<TestScene>(Application);
   Application->GraphicsFaults = {};
   std::vector<std::string> texts;
-  for (const auto& d : capture.dialogs) texts.push_back(d.Text);
+  for (const auto& d : capture.dialogs)
+    texts.push_back(d.Text);
   EXPECT_EQ(texts, c.messages);
   // Without a context the caption carries no version, and frames and the about box still work.
   EXPECT_EQ(form->Caption(), kCaptionPrefix);
@@ -66,17 +67,20 @@ TEST_P(ConstructionFaults, EachFailureIsShownAndConstructionCompletes) {
   EXPECT_NE(capture.dialogs.back().Text.find("OpenGL, wersja \nGLU"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ConstructionFaults,
-    ::testing::Values(
-        // Without a pixel format no context can be created either.
-        FaultCase{"PixelFormat",
-                  {true, false, false},
-                  {"Nie udało się ustalić formatu pikseli",
-                   "Nie udało się pobrać uchwytu kontekstu grafiki"}},
-        FaultCase{"CreateContext", {false, true, false}, {"Nie udało się pobrać uchwytu kontekstu grafiki"}},
-        FaultCase{"MakeCurrent", {false, false, true}, {"Inicjacja grafiki OpenGL nie powiodła się"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, ConstructionFaults,
+                         ::testing::Values(
+                             // Without a pixel format no context can be created either.
+                             FaultCase{"PixelFormat",
+                                       {true, false, false},
+                                       {"Nie udało się ustalić formatu pikseli",
+                                        "Nie udało się pobrać uchwytu kontekstu grafiki"}},
+                             FaultCase{"CreateContext",
+                                       {false, true, false},
+                                       {"Nie udało się pobrać uchwytu kontekstu grafiki"}},
+                             FaultCase{"MakeCurrent",
+                                       {false, false, true},
+                                       {"Inicjacja grafiki OpenGL nie powiodła się"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 void ExpectFrustum(int width, int height, double bottom, double top) {
   auto form = ShowForm(width, height);

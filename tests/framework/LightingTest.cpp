@@ -41,7 +41,8 @@ TEST(Lighting, SetUpWithEveryProjectionUpdate) {
   EXPECT_EQ(ambient[3], 1.0f);
   GLfloat fog[4];
   glGetFloatv(GL_FOG_COLOR, fog);
-  for (GLfloat c : fog) EXPECT_EQ(c, 1.0f);
+  for (GLfloat c : fog)
+    EXPECT_EQ(c, 1.0f);
   EXPECT_EQ(GetFloat(GL_FOG_START), 0.0f);
   EXPECT_EQ(GetFloat(GL_FOG_END), 100.0f);
   glGetIntegerv(GL_FOG_MODE, &v);
@@ -51,8 +52,8 @@ TEST(Lighting, SetUpWithEveryProjectionUpdate) {
 TEST(Properties, AmbientIntensityIsClamped) {
   auto form = ShowForm();
   constexpr float inf = std::numeric_limits<float>::infinity();
-  const std::pair<float, float> cases[] = {{-0.5f, 0.0f}, {1.7f, 1.0f}, {std::nanf(""), 0.0f},
-                                           {inf, 1.0f},   {-inf, 0.0f}, {0.0f, 0.0f},
+  const std::pair<float, float> cases[] = {{-0.5f, 0.0f}, {1.7f, 1.0f},  {std::nanf(""), 0.0f},
+                                           {inf, 1.0f},   {-inf, 0.0f},  {0.0f, 0.0f},
                                            {1.0f, 1.0f},  {0.42f, 0.42f}};
   for (auto [written, stored] : cases) {
     glDisable(GL_BLEND);

@@ -158,10 +158,10 @@ TEST_F(MouseCamera, CaptionShowsTheCamera) {
     float phi, theta;
     const char* shown;
   };
-  const Case cases[] = {{359.7f, 0, "Phi=360, Theta=0"},  {-30, 0, "Phi=330, Theta=0"},
-                        {0, -30, "Phi=0, Theta=-30"},     {0, 370, "Phi=0, Theta=370"},
-                        {0, -0.6f, "Phi=0, Theta=-1"},    {0, 2.5f, "Phi=0, Theta=3"},
-                        {-700, 0, "Phi=20, Theta=0"},     {1079, 0, "Phi=359, Theta=0"}};
+  const Case cases[] = {{359.7f, 0, "Phi=360, Theta=0"}, {-30, 0, "Phi=330, Theta=0"},
+                        {0, -30, "Phi=0, Theta=-30"},    {0, 370, "Phi=0, Theta=370"},
+                        {0, -0.6f, "Phi=0, Theta=-1"},   {0, 2.5f, "Phi=0, Theta=3"},
+                        {-700, 0, "Phi=20, Theta=0"},    {1079, 0, "Phi=359, Theta=0"}};
   for (const Case& c : cases) {
     form->FPhi = c.phi;
     form->FTheta = c.theta;
@@ -174,12 +174,16 @@ TEST_F(MouseCamera, CaptionShowsTheCamera) {
 }
 
 TEST(NumberText, GeneralFormatWithFifteenDigits) {
-  const std::pair<long double, const char*> cases[] = {
-      {12.1f, "12.1000003814697"}, {1.0f / 75, "0.0133333336561918"},
-      {9.97f, "9.97000026702881"}, {0.0f, "0"},
-      {-0.0f, "0"},                {360.0f, "360"},
-      {-30.0f, "-30"},             {0.5f, "0.5"}};
-  for (auto [value, text] : cases) EXPECT_EQ(FloatToStr(value), text);
+  const std::pair<long double, const char*> cases[] = {{12.1f, "12.1000003814697"},
+                                                       {1.0f / 75, "0.0133333336561918"},
+                                                       {9.97f, "9.97000026702881"},
+                                                       {0.0f, "0"},
+                                                       {-0.0f, "0"},
+                                                       {360.0f, "360"},
+                                                       {-30.0f, "-30"},
+                                                       {0.5f, "0.5"}};
+  for (auto [value, text] : cases)
+    EXPECT_EQ(FloatToStr(value), text);
 }
 
 } // namespace

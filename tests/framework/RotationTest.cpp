@@ -21,7 +21,8 @@ TEST_F(Rotation, UndampedSpinAdvancesByIntervalTimesSpeed) {
   EXPECT_TRUE(form->FRotationTimer->Enabled());
   EXPECT_EQ(form->FDamping, 0.0f);
   EXPECT_EQ(form->frames, frames); // the first tick brings the first frame
-  for (int i = 0; i < 5; ++i) Tick();
+  for (int i = 0; i < 5; ++i)
+    Tick();
   EXPECT_FLOAT_EQ(form->FPhi, 5.0f);
   EXPECT_FLOAT_EQ(form->FTheta, 0.5f);
   EXPECT_EQ(form->FSpeedPhi, 10.0f);
@@ -38,8 +39,8 @@ TEST_F(Rotation, DampedTickSlowsAndCaptionsAfterDrawing) {
   };
   form->StartRotation(10, 0, 0.3f);
   Tick();
-  EXPECT_EQ(phiWhenDrawn, 1.0f);     // advanced before the frame
-  EXPECT_EQ(speedWhenDrawn, 10.0f);  // damped after it
+  EXPECT_EQ(phiWhenDrawn, 1.0f);    // advanced before the frame
+  EXPECT_EQ(speedWhenDrawn, 10.0f); // damped after it
   EXPECT_EQ(form->FSpeedPhi, 9.97000026702881f);
   EXPECT_EQ(form->FSpeedTheta, 0.0f);
   EXPECT_EQ(form->Caption(), "Szybkosc obrotow: Phi=9.97000026702881, Theta=0");
@@ -68,7 +69,8 @@ TEST_F(Rotation, SpeedsLandOnZeroAndTheSpinStops) {
   // Linear deceleration: 10 runs down in about 333 ticks.
   form->StartRotation(10, 0, 0.3f);
   ticks = 0;
-  for (; ticks < 400 && form->FRotationTimer->Enabled(); ++ticks) Tick();
+  for (; ticks < 400 && form->FRotationTimer->Enabled(); ++ticks)
+    Tick();
   EXPECT_GE(ticks, 333);
   EXPECT_LE(ticks, 334);
 }
@@ -103,16 +105,17 @@ TEST_F(Rotation, ReleaseAfterStartRotationSpinsUndamped) {
   form->Send(WM_MOUSEMOVE, MK_LBUTTON, MakeMouseLParam(3, 0));
   form->Send(WM_LBUTTONUP);
   EXPECT_TRUE(form->FRotationTimer->Enabled());
-  for (int i = 0; i < 50; ++i) Tick();
+  for (int i = 0; i < 50; ++i)
+    Tick();
   EXPECT_EQ(form->FSpeedPhi, 3.0f);
 }
 
 TEST(Sign, OfZeroNaNAndBothSigns) {
   const std::pair<double, int> cases[] = {
-      {0.0, 0},   {-0.0, 0}, {std::nan(""), 0},
-      {-3.5, -1}, {1e-30, 1}, {-1e300, -1},
-      {HUGE_VAL, 1}, {-HUGE_VAL, -1}}; // X / |X| has no value for infinities
-  for (auto [x, s] : cases) EXPECT_EQ(TestScene::Sign(x), s) << x;
+      {0.0, 0},     {-0.0, 0},     {std::nan(""), 0}, {-3.5, -1}, {1e-30, 1},
+      {-1e300, -1}, {HUGE_VAL, 1}, {-HUGE_VAL, -1}}; // X / |X| has no value for infinities
+  for (auto [x, s] : cases)
+    EXPECT_EQ(TestScene::Sign(x), s) << x;
 }
 
 // An endless spin drops whole turns: the angles stay small, so single precision never stalls

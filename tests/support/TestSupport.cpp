@@ -48,9 +48,11 @@ Rgba ReadPixel(const TForm& form, int x, int y) {
 }
 
 std::vector<unsigned char> ReadFrame(const TForm& form) {
-  std::vector<unsigned char> pixels(static_cast<size_t>(form.ClientWidth()) * form.ClientHeight() * 4);
+  std::vector<unsigned char> pixels(static_cast<size_t>(form.ClientWidth()) * form.ClientHeight() *
+                                    4);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, form.ClientWidth(), form.ClientHeight(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glReadPixels(0, 0, form.ClientWidth(), form.ClientHeight(), GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels.data());
   return pixels;
 }

@@ -41,8 +41,10 @@ public:
   }
   void ShowAbout() override {
     ++aboutCalls;
-    if (about) about();
-    else TWidokan::ShowAbout();
+    if (about)
+      about();
+    else
+      TWidokan::ShowAbout();
   }
 
   std::function<void()> actors, lights, about;
@@ -51,12 +53,6 @@ public:
   // The framework's own state, open to tests.
   using TWidokan::DrawAxes;
   using TWidokan::DrawRoom;
-  using TWidokan::OnRotationTimer;
-  using TWidokan::SetupPixelFormat;
-  using TWidokan::ShowCameraInfo;
-  using TWidokan::Sign;
-  using TWidokan::ToggleFullScreen;
-  using TWidokan::UpdateProjection;
   using TWidokan::FDamping;
   using TWidokan::FDC;
   using TWidokan::FDragPhi;
@@ -81,6 +77,12 @@ public:
   using TWidokan::FTheta;
   using TWidokan::FX;
   using TWidokan::FY;
+  using TWidokan::OnRotationTimer;
+  using TWidokan::SetupPixelFormat;
+  using TWidokan::ShowCameraInfo;
+  using TWidokan::Sign;
+  using TWidokan::ToggleFullScreen;
+  using TWidokan::UpdateProjection;
 
   // Sends one window message through the form's window procedure, as the window system would.
   void Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0, TShiftState shift = {});
