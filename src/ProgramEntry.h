@@ -1,5 +1,6 @@
 // The program entry's algorithm, for any main form class: initialise, create the main form, run
-// the event loop, and show whatever escapes in the error dialog. The exit code is always 0.
+// the event loop, and show whatever escapes in the error dialog. The exit code is 0, unless the
+// window system could not serve the program.
 #pragma once
 
 #include "platform/Forms.h"
@@ -19,5 +20,5 @@ template <class TMainForm> int RunProgram(TMainForm*& MainForm) {
     }
   }
   Application->Shutdown();
-  return 0;
+  return Application->ExitCode();
 }

@@ -1,7 +1,9 @@
 #include "Forms.h"
 
 #include "NativeWindow.h"
+#include "WindowSystem.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 // ---------------------------------------------------------------------------------------------
 // Components
@@ -140,13 +143,13 @@ void TForm::Show() {
 
 bool TForm::Visible() const { return window_ && window_->isVisible(); }
 
-bool TForm::Exposed() const { return window_ && window_->isExposed(); }
+bool TForm::Exposed() const { return window_ && !window_->gone && window_->isExposed(); }
 
 void TForm::Close() {
   TCloseAction action = TCloseAction::caHide;
   if (OnClose) OnClose(this, action);
   if (action == TCloseAction::caNone) return;
-  if (window_) window_->hide();
+  if (window_ && !window_->gone) window_->hide();
   if (Application->MainForm() == this) Application->Terminate();
 }
 
@@ -189,6 +192,8 @@ struct TApplication::Impl {
   char name[16] = "Widokan";
   char* argv[2] = {name, nullptr};
   std::unique_ptr<QApplication> app;
+  std::unique_ptr<QAbstractNativeEventFilter> destroyedWindows;
+  bool exitHookInstalled = false;
 };
 
 TApplication::TApplication() : TComponent(nullptr), impl_(std::make_unique<Impl>()) {}
@@ -202,14 +207,37 @@ TApplication::~TApplication() {
 void TApplication::Shutdown() {
   DestroyForms();
   impl_->app.reset();
+  impl_->destroyedWindows.reset();
+  // The toolkit's event queue is gone, and with it any quit still waiting in it.
+  quitPending_ = false;
 }
 
 void TApplication::Initialize() {
   if (QCoreApplication::instance()) return;
+  EnsureDisplayReachable();
+  InstallFailureHandlers();
   impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
   QCoreApplication::setApplicationName(QStringLiteral("Widokan"));
   // Closing the last window must not end the loop behind the form's own close sequence.
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  impl_->destroyedWindows = WatchForDestroyedWindows();
+  impl_->app->installNativeEventFilter(impl_->destroyedWindows.get());
+  if (!impl_->exitHookInstalled) {
+    // Runs before the static destructors, which come from earlier registrations.
+    std::atexit(&TApplication::LeaveIfToolkitAlive);
+    impl_->exitHookInstalled = true;
+  }
+  terminated_ = quitPending_ = false;
+  exitCode_ = 0;
+}
+
+// The toolkit calls exit() itself when its connection to the display breaks. Destroying the
+// forms from the static destructors then would reach toolkit objects that are already unusable,
+// so the process ends here, with the failure's status.
+void TApplication::LeaveIfToolkitAlive() {
+  if (!Application->impl_->app) return;
+  std::fflush(nullptr);
+  std::_Exit(1);
 }
 
 bool TApplication::Initialized() const { return QCoreApplication::instance() != nullptr; }
@@ -220,16 +248,34 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
 }
 
 void TApplication::Run() {
-  if (mainForm_ && !terminated_) {
+  if (mainForm_ && !ProgramCanRun()) {
+    ReportEnvironmentFailure("the window system \"" + PlatformName() +
+                             "\" cannot show windows; run the program on an X11 or Wayland display");
+    exitCode_ = 1;
+  } else if (mainForm_ && !terminated_ && !quitPending_) {
     mainForm_->Show();
-    if (!terminated_) QCoreApplication::exec();
+    if (!terminated_ && !quitPending_) {
+      running_ = true;
+      QCoreApplication::exec();
+      running_ = false;
+    }
   }
+  quitPending_ = false;
   DestroyForms();
 }
 
 void TApplication::Terminate() {
   terminated_ = true;
-  if (QCoreApplication::instance()) QCoreApplication::exit(0);
+  if (running_) QCoreApplication::exit(0);
+}
+
+void TApplication::PostQuit(int exitCode) {
+  // The toolkit's exit() also ends every nested loop, and outside a running loop it would end
+  // the next nested loop instead of the next Run.
+  if (running_)
+    QCoreApplication::exit(exitCode);
+  else
+    quitPending_ = true;
 }
 
 void TApplication::ProcessMessages() {
@@ -267,7 +313,8 @@ int RunDialog(const TDialogRequest& request, QWindow* owner) {
     handler(request);
     return 1;
   }
-  if (!QCoreApplication::instance()) {
+  if (!QCoreApplication::instance() || !WindowsCanBeShown()) {
+    // A box nobody could see would wait for ever: the text goes to standard error instead.
     std::fprintf(stderr, "%s: %s\n", request.Title.c_str(), request.Text.c_str());
     return 1;
   }

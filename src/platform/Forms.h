@@ -175,10 +175,17 @@ public:
   }
   TForm* MainForm() const { return mainForm_; }
 
-  // Shows the main form and runs the event loop until the application ends.
+  // Shows the main form and runs the event loop until the application ends. A quit posted while
+  // no loop ran ends it at once. On a window system that cannot show windows it says so on
+  // standard error and returns with ExitCode() set.
   void Run();
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // Ends the event loop that Run is running; with no such loop, the next Run ends at once. Nested
+  // loops (modal boxes, message pumps) outside Run are never ended by it.
+  void PostQuit(int exitCode);
+  // 0, or the status the program ends with when the window system could not serve it.
+  int ExitCode() const { return exitCode_; }
 
   // Runs pending events (timers, paints, input) once, without blocking.
   void ProcessMessages();
@@ -205,11 +212,15 @@ public:
 
 private:
   void AdoptForm(std::unique_ptr<TForm> form);
+  static void LeaveIfToolkitAlive();
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
+  bool running_ = false;     // Run's event loop is on the stack
+  bool quitPending_ = false; // a quit was posted while no Run loop ran
+  int exitCode_ = 0;
   TDialogHandler dialogHandler_;
 };
 

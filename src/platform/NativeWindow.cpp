@@ -129,6 +129,12 @@ void NativeWindow::EnsureCreated() {
   if (!handle()) create();
 }
 
+void NativeWindow::OnDestroyedByWindowSystem() {
+  if (gone) return;
+  gone = true;
+  QMetaObject::invokeMethod(this, [this] { Dispatch(WM_CLOSE, 0, 0); }, Qt::QueuedConnection);
+}
+
 void NativeWindow::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
   TMessage message;
   message.Msg = msg;

@@ -22,6 +22,11 @@ struct NativeWindow : public QWindow {
   TForm* form;
   DeviceContext dc;
   bool outerGeometryApplied = false;
+  bool gone = false; // another client destroyed the native window
+
+  // The native window was destroyed by another client: nothing more is drawn to it, and the
+  // form is closed from the event loop as the close command would close it.
+  void OnDestroyedByWindowSystem();
 
   // Creates the native window if it does not exist yet.
   void EnsureCreated();

@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QOpenGLContext>
 
+#include <GL/glu.h>
+#include <dlfcn.h>
+
 #include <memory>
 
 struct RenderingContext {
@@ -76,7 +79,7 @@ BOOL wglDeleteContext(HGLRC rc) {
 }
 
 BOOL SwapBuffers(HDC dc) {
-  if (!dc || !dc->window->isExposed()) return FALSE;
+  if (!dc || dc->window->gone || !dc->window->isExposed()) return FALSE;
   QOpenGLContext* current = QOpenGLContext::currentContext();
   if (!current || current->surface() != dc->window) return FALSE;
   current->swapBuffers(dc->window);
@@ -96,6 +99,16 @@ BOOL ShowWindow(HWND window, int command) {
   return wasVisible ? TRUE : FALSE;
 }
 
-void PostQuitMessage(int exitCode) {
-  if (QCoreApplication::instance()) QCoreApplication::exit(exitCode);
+void PostQuitMessage(int exitCode) { Application->PostQuit(exitCode); }
+
+// GLU's mipmap builder asks the current context for its limits and extensions, and reads a null
+// string when there is none. Interposed here so that, like every GL call, it has no effect
+// without a current context; otherwise it forwards to GLU's own.
+extern "C" GLint GLAPIENTRY gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width,
+                                              GLsizei height, GLenum format, GLenum type,
+                                              const void* data) {
+  using Builder = GLint(GLAPIENTRY*)(GLenum, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*);
+  static const auto glu = reinterpret_cast<Builder>(dlsym(RTLD_NEXT, "gluBuild2DMipmaps"));
+  if (!glu || !QOpenGLContext::currentContext()) return GLU_INVALID_OPERATION;
+  return glu(target, internalFormat, width, height, format, type, data);
 }

@@ -1,36 +1,11 @@
 #!/usr/bin/env bash
 # The real demo started where texture files are missing: one message box titled "Widokan" for
 # each missing file, one after another, all before the main window appears; each is answered
-# with Return, and then the demo runs normally and ends with Escape and exit code 0.
+# with Return, and then the demo runs normally and ends with Escape and exit code 0. Each run has
+# a display of its own.
 #   demo_missing_textures.sh DEMO_BINARY
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 demo=$1
-
-start_display
-
-# Answers every box up to the main window; prints how many there were. answer_boxes PID
-answer_boxes() {
-  local pid=$1 count=0 box="" deadline=$((SECONDS + 20))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    kill -0 "$pid" 2>/dev/null || fail "the demo ended during start-up"
-    box=$(windows_of "$pid" '^Widokan$' | head -n 1)
-    if [ -n "$box" ]; then
-      [ -z "$(windows_of "$pid" '^Widokan, OpenGL ')" ] ||
-        fail "box $((count + 1)) appeared after the main window"
-      count=$((count + 1))
-      press "$box" Return
-      wait_until 10 _window_unmapped "$box" || fail "Return did not close box $count"
-    elif [ -n "$(windows_of "$pid" '^Widokan, OpenGL ')" ]; then
-      echo "$count"
-      return
-    else
-      sleep 0.05
-    fi
-  done
-  fail "neither a box nor the main window within 20 s (after $count boxes)"
-}
-
-_window_unmapped() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 # folder name, texture files present, boxes expected
 cases=(
@@ -41,6 +16,7 @@ cases=(
 for entry in "${cases[@]}"; do
   IFS='|' read -r name files expected <<<"$entry"
   [ "$files" = - ] && files=""
+  start_display
   # shellcheck disable=SC2086 # the file list splits on purpose
   start_program "$(folder_with "$name" $files)" "$demo"
   pid=$PROGRAM_PID

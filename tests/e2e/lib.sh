@@ -12,6 +12,7 @@ set -euo pipefail
 E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/widokan-e2e.XXXXXX")
 _e2e_pids=() # programs under test, stopped at exit
 _e2e_display_pids=()
+_e2e_displays=0
 _e2e_failed=1
 _e2e_runs=0
 
@@ -70,23 +71,35 @@ wait_until() {
   done
 }
 
+# Starts a private display with openbox: start_display [XVFB_OPTIONS...]. A later call replaces
+# the display (and ends whatever still runs on it), so that each program run can have its own.
 start_display() {
   require_tools
-  local fifo="$E2E_WORK/displayfd"
+  stop_display
+  _e2e_displays=$((_e2e_displays + 1))
+  local fifo="$E2E_WORK/displayfd-$_e2e_displays" log="$E2E_WORK/xvfb-$_e2e_displays.log"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$fifo" \
-    >"$E2E_WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset "$@" 3>"$fifo" >"$log" 2>&1 &
   _e2e_display_pids+=($!)
+  XVFB_PID=$!
   local number
-  read -r -t 10 number <"$fifo" || fail "Xvfb did not start (see $E2E_WORK/xvfb.log)"
+  read -r -t 10 number <"$fifo" || fail "Xvfb did not start (see $log)"
   export DISPLAY=":$number"
-  openbox >"$E2E_WORK/openbox.log" 2>&1 &
+  openbox >"$E2E_WORK/openbox-$_e2e_displays.log" 2>&1 &
   _e2e_display_pids+=($!)
   wait_until 10 _wm_ready || fail "openbox did not come up on $DISPLAY"
   export QT_QPA_PLATFORM=xcb
   export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
   mkdir -p "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# Ends the programs under test and the display they ran on.
+stop_display() {
+  _e2e_stop "${_e2e_pids[@]}"
+  _e2e_stop "${_e2e_display_pids[@]}"
+  _e2e_pids=()
+  _e2e_display_pids=()
 }
 
 _wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -104,11 +117,14 @@ folder_with() {
   echo "$dir"
 }
 
-# Starts a program in a folder; sets PROGRAM_PID. start_program FOLDER BINARY
+# Starts a program in a folder; sets PROGRAM_PID and PROGRAM_LOG (its standard output and error).
+# start_program FOLDER COMMAND [ARGUMENTS...] (the command may be "env ... BINARY")
 start_program() {
-  local dir=$1 binary=$2
+  local dir=$1
+  shift
   _e2e_runs=$((_e2e_runs + 1))
-  (cd "$dir" && exec "$binary") >"$E2E_WORK/program-$_e2e_runs.log" 2>&1 &
+  PROGRAM_LOG="$E2E_WORK/program-$_e2e_runs.log"
+  (cd "$dir" && exec "$@") >"$PROGRAM_LOG" 2>&1 &
   PROGRAM_PID=$!
   _e2e_pids+=("$PROGRAM_PID")
 }
@@ -153,6 +169,31 @@ main_window() {
   done
   echo "$id"
 }
+
+# Answers every box titled "Widokan" up to the main window with Return; prints how many there
+# were. answer_boxes PID
+answer_boxes() {
+  local pid=$1 count=0 box="" deadline=$((SECONDS + 20))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended during start-up"
+    box=$(windows_of "$pid" '^Widokan$' | head -n 1)
+    if [ -n "$box" ]; then
+      [ -z "$(windows_of "$pid" '^Widokan, OpenGL ')" ] ||
+        fail "box $((count + 1)) appeared after the main window"
+      count=$((count + 1))
+      press "$box" Return
+      wait_until 10 window_unmapped "$box" || fail "Return did not close box $count"
+    elif [ -n "$(windows_of "$pid" '^Widokan, OpenGL ')" ]; then
+      echo "$count"
+      return
+    else
+      sleep 0.05
+    fi
+  done
+  fail "neither a box nor the main window within 20 s (after $count boxes)"
+}
+
+window_unmapped() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 # Visible message boxes of a process: windows titled exactly "Widokan" or "TWidokan".
 dialogs_of() { windows_of "$1" '^T?Widokan$'; }

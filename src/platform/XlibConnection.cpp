@@ -1,0 +1,22 @@
+#include "WindowSystem.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int HandleIOError(Display* /*display*/) { LeaveForLostDisplay(); }
+
+} // namespace
+
+void LeaveForLostDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  ReportEnvironmentFailure(std::string("lost the connection to display \"") +
+                           (display ? display : "") + "\"");
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+void InstallXlibIOErrorHandler() { XSetIOErrorHandler(HandleIOError); }
