@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 // ---------------------------------------------------------------------------------------------
 // Components
@@ -193,15 +192,21 @@ struct TApplication::Impl {
   char* argv[2] = {name, nullptr};
   std::unique_ptr<QApplication> app;
   std::unique_ptr<QAbstractNativeEventFilter> destroyedWindows;
-  bool exitHookInstalled = false;
 };
 
 TApplication::TApplication() : TComponent(nullptr), impl_(std::make_unique<Impl>()) {}
 
 TApplication::~TApplication() {
-  DestroyForms();
-  // Too late to destroy the toolkit: its own statics may be gone already.
-  if (impl_->app) static_cast<void>(impl_->app.release());
+  if (!impl_->app) {
+    DestroyForms();
+    return;
+  }
+  // The program ended without Shutdown: main returned early, or the toolkit called exit() itself.
+  // Its thread storage and statics may be gone already, and the forms' destructors would reach
+  // them, so the forms and the toolkit are left to the end of the process.
+  for (auto& form : forms_)
+    static_cast<void>(form.release());
+  static_cast<void>(impl_->app.release());
 }
 
 void TApplication::Shutdown() {
@@ -222,22 +227,8 @@ void TApplication::Initialize() {
   QGuiApplication::setQuitOnLastWindowClosed(false);
   impl_->destroyedWindows = WatchForDestroyedWindows();
   impl_->app->installNativeEventFilter(impl_->destroyedWindows.get());
-  if (!impl_->exitHookInstalled) {
-    // Runs before the static destructors, which come from earlier registrations.
-    std::atexit(&TApplication::LeaveIfToolkitAlive);
-    impl_->exitHookInstalled = true;
-  }
   terminated_ = quitPending_ = false;
   exitCode_ = 0;
-}
-
-// The toolkit calls exit() itself when its connection to the display breaks. Destroying the
-// forms from the static destructors then would reach toolkit objects that are already unusable,
-// so the process ends here, with the failure's status.
-void TApplication::LeaveIfToolkitAlive() {
-  if (!Application->impl_->app) return;
-  std::fflush(nullptr);
-  std::_Exit(1);
 }
 
 bool TApplication::Initialized() const { return QCoreApplication::instance() != nullptr; }
@@ -249,8 +240,9 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
 
 void TApplication::Run() {
   if (mainForm_ && !ProgramCanRun()) {
-    ReportEnvironmentFailure("the window system \"" + PlatformName() +
-                             "\" cannot show windows; run the program on an X11 or Wayland display");
+    ReportEnvironmentFailure(
+        "the window system \"" + PlatformName() +
+        "\" cannot show windows; run the program on an X11 or Wayland display");
     exitCode_ = 1;
   } else if (mainForm_ && !terminated_ && !quitPending_) {
     mainForm_->Show();

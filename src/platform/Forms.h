@@ -212,7 +212,6 @@ public:
 
 private:
   void AdoptForm(std::unique_ptr<TForm> form);
-  static void LeaveIfToolkitAlive();
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::vector<std::unique_ptr<TForm>> forms_;

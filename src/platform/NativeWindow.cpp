@@ -132,7 +132,8 @@ void NativeWindow::EnsureCreated() {
 void NativeWindow::OnDestroyedByWindowSystem() {
   if (gone) return;
   gone = true;
-  QMetaObject::invokeMethod(this, [this] { Dispatch(WM_CLOSE, 0, 0); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { Dispatch(WM_CLOSE, 0, 0); }, Qt::QueuedConnection);
 }
 
 void NativeWindow::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -75,7 +75,8 @@ void ReportEnvironmentFailure(const std::string& reason) {
 void EnsureDisplayReachable() {
   const std::string platform = RequestedPlatform();
   // With no plugin named, the toolkit picks X unless a Wayland display is offered.
-  const bool usesX = platform == "xcb" || (platform.empty() && Environment("WAYLAND_DISPLAY").empty());
+  const bool usesX =
+      platform == "xcb" || (platform.empty() && Environment("WAYLAND_DISPLAY").empty());
   if (!usesX) return;
   const std::string display = Environment("DISPLAY");
   if (display.empty()) LeaveWithStatus1("cannot open a display: DISPLAY is not set");
@@ -87,7 +88,8 @@ void EnsureDisplayReachable() {
 }
 
 void InstallFailureHandlers() {
-  if (!PreviousMessageHandler()) PreviousMessageHandler() = qInstallMessageHandler(HandleToolkitMessage);
+  if (!PreviousMessageHandler())
+    PreviousMessageHandler() = qInstallMessageHandler(HandleToolkitMessage);
   InstallXlibIOErrorHandler();
 }
 

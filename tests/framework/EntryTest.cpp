@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 class ThrowingScene : public TestScene {
@@ -82,6 +84,23 @@ TEST(Entry, ExceptionInAnEventHandlerIsShownAndTheLoopGoesOn) {
   ASSERT_EQ(capture.dialogs.size(), 1u);
   EXPECT_EQ(capture.dialogs[0].Text, "w obsłudze zdarzenia");
   EXPECT_GT(ticks, 3);
+}
+
+// A form destroyed while no loop runs posts its quit for the next Run; nested loops before that
+// (message pumps, modal boxes) must still run, and the next Run ends at once.
+TEST(Entry, QuitPostedOutsideTheLoopEndsOnlyTheNextRun) {
+  { auto form = ShowForm(); } // its destruction posts the quit
+  using Clock = std::chrono::steady_clock;
+  const auto before = Clock::now();
+  PumpEvents(150);
+  EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(140)) << "the pump returned at once";
+
+  TestScene* form = nullptr;
+  Application->CreateForm(form);
+  const auto runStart = Clock::now();
+  Application->Run(); // the form never closes itself: only the posted quit ends this Run
+  EXPECT_LT(Clock::now() - runStart, std::chrono::seconds(5));
+  EXPECT_EQ(Application->MainForm(), nullptr);
 }
 
 } // namespace
