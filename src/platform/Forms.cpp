@@ -315,7 +315,7 @@ int RunDialog(const TDialogRequest& request, QWindow* owner) {
   case TDialogIcon::Information: icon = QMessageBox::Information; break;
   case TDialogIcon::Warning: icon = QMessageBox::Warning; break;
   case TDialogIcon::Error: icon = QMessageBox::Critical; break;
-  case TDialogIcon::None: break;
+  case TDialogIcon::NoIcon: break;
   }
   QMessageBox box(icon, QString::fromStdString(request.Title), QString::fromStdString(request.Text),
                   QMessageBox::Ok);
@@ -354,11 +354,11 @@ void TApplication::Guarded(const std::function<void()>& handler) {
 }
 
 void ShowMessage(const std::string& text) {
-  RunDialog({Application->Title(), text, TDialogIcon::None, MainFormVisible()}, nullptr);
+  RunDialog({Application->Title(), text, TDialogIcon::NoIcon, MainFormVisible()}, nullptr);
 }
 
 int MessageBoxA(HWND owner, const std::string& text, const std::string& title, UINT flags) {
-  TDialogIcon icon = TDialogIcon::None;
+  TDialogIcon icon = TDialogIcon::NoIcon;
   switch (flags & 0xF0) {
   case MB_ICONINFORMATION: icon = TDialogIcon::Information; break;
   case MB_ICONWARNING: icon = TDialogIcon::Warning; break;

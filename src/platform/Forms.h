@@ -141,23 +141,16 @@ template <class T, class... Args> std::unique_ptr<T> Construct(Args&&... args) {
   return form;
 }
 
-enum class TDialogIcon { None, Information, Warning, Error };
+enum class TDialogIcon { NoIcon, Information, Warning, Error };
 
 // One modal dialog as the program asks for it.
 struct TDialogRequest {
   std::string Title;
   std::string Text;
-  TDialogIcon Icon = TDialogIcon::None;
+  TDialogIcon Icon = TDialogIcon::NoIcon;
   bool OwnerVisible = false; // the owning or main window was shown when the box opened
 };
 using TDialogHandler = std::function<void(const TDialogRequest&)>;
-
-// Faults that tests can inject into the rendering-context operations.
-struct TGraphicsFaults {
-  bool ChoosePixelFormat = false;
-  bool CreateContext = false;
-  bool MakeCurrent = false;
-};
 
 class TApplication : public TComponent {
 public:
@@ -202,7 +195,6 @@ public:
   // Dialogs go to the handler instead of the screen while one is set.
   void SetDialogHandler(TDialogHandler handler) { dialogHandler_ = std::move(handler); }
   const TDialogHandler& DialogHandler() const { return dialogHandler_; }
-  TGraphicsFaults GraphicsFaults;
 
   // Destroys the forms the application owns.
   void DestroyForms();
@@ -231,7 +223,12 @@ public:
 };
 
 extern TApplication* const Application;
+// Xlib names a type Screen. A translation unit that includes <X11/Xlib.h> (or <GL/glx.h>) before
+// this header keeps Xlib's type and reaches the desktop's size through TScreen instead; one that
+// includes Xlib after this header cannot compile.
+#ifndef _X11_XLIB_H_
 extern TScreen* const Screen;
+#endif
 
 // A modal message with one OK button; returns when it is dismissed.
 void ShowMessage(const std::string& text);

@@ -1,5 +1,6 @@
 #include "Wgl.h"
 
+#include "GraphicsFaults.h"
 #include "NativeWindow.h"
 
 #include <QCoreApplication>
@@ -14,12 +15,17 @@ struct RenderingContext {
   QOpenGLContext context;
 };
 
+TGraphicsFaults& GraphicsFaults() {
+  static TGraphicsFaults faults;
+  return faults;
+}
+
 HDC GetDC(HWND window) { return window ? &window->dc : nullptr; }
 
 int ReleaseDC(HWND window, HDC dc) { return window && dc == &window->dc ? 1 : 0; }
 
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd) {
-  if (!dc || !pfd || Application->GraphicsFaults.ChoosePixelFormat) return 0;
+  if (!dc || !pfd || GraphicsFaults().ChoosePixelFormat) return 0;
   constexpr DWORD required = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
   if ((pfd->dwFlags & required) != required || pfd->iPixelType != PFD_TYPE_RGBA) return 0;
 
@@ -54,7 +60,7 @@ BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* pfd) {
 
 HGLRC wglCreateContext(HDC dc) {
   // As on any window system, a context needs the window's pixel format to be set first.
-  if (!dc || !dc->formatSet || Application->GraphicsFaults.CreateContext) return nullptr;
+  if (!dc || !dc->formatSet || GraphicsFaults().CreateContext) return nullptr;
   auto rc = std::make_unique<RenderingContext>();
   rc->context.setFormat(dc->window->requestedFormat());
   if (!rc->context.create()) return nullptr;
@@ -66,7 +72,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC rc) {
     if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
     return TRUE;
   }
-  if (!dc || Application->GraphicsFaults.MakeCurrent) return FALSE;
+  if (!dc || GraphicsFaults().MakeCurrent) return FALSE;
   dc->window->EnsureCreated();
   return rc->context.makeCurrent(dc->window) ? TRUE : FALSE;
 }

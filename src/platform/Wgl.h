@@ -42,8 +42,13 @@ constexpr DWORD PFD_DRAW_TO_WINDOW = 0x00000004;
 constexpr DWORD PFD_SUPPORT_OPENGL = 0x00000020;
 constexpr BYTE PFD_TYPE_RGBA = 0;
 constexpr BYTE PFD_MAIN_PLANE = 0;
-constexpr BOOL TRUE = 1;
-constexpr BOOL FALSE = 0;
+// Macros, as other C libraries' headers (libjpeg's among them) define the same two.
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
 
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);

@@ -1,5 +1,6 @@
 // One frame: clear, stationary room, camera, object transform, actors with texturing, axes.
 #include "TestSupport.h"
+#include "platform/GraphicsFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -142,9 +143,9 @@ TEST(Frame, AxesShowWorldInWhiteAndObjectInLightBlue) {
 
 TEST(Frame, WithoutAContextAFrameDoesNothing) {
   DialogCapture capture;
-  Application->GraphicsFaults.CreateContext = true;
+  GraphicsFaults().CreateContext = true;
   auto form = Construct<TestScene>(Application);
-  Application->GraphicsFaults = {};
+  GraphicsFaults() = {};
   form->Send(WM_PAINT);
   form->Send(WM_SIZE);
   EXPECT_EQ(form->frames, 2);

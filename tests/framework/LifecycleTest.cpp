@@ -1,5 +1,6 @@
 // Construction, projection, the window procedure's keys and system commands, and the about box.
 #include "TestSupport.h"
+#include "platform/GraphicsFaults.h"
 
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -52,9 +53,9 @@ class ConstructionFaults : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(ConstructionFaults, EachFailureIsShownAndConstructionCompletes) {
   const FaultCase& c = GetParam();
   DialogCapture capture;
-  Application->GraphicsFaults = c.faults;
+  GraphicsFaults() = c.faults;
   auto form = Construct<TestScene>(Application);
-  Application->GraphicsFaults = {};
+  GraphicsFaults() = {};
   std::vector<std::string> texts;
   for (const auto& d : capture.dialogs)
     texts.push_back(d.Text);
