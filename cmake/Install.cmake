@@ -18,6 +18,8 @@ set(WIDOKAN_PUBLIC_HEADERS
 )
 set(WIDOKAN_PUBLIC_PLATFORM_HEADERS
   src/platform/Types.h
+  src/platform/Objects.h
+  src/platform/Strings.h
   src/platform/Forms.h
   src/platform/Wgl.h
   src/platform/Graphics.h

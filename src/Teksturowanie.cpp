@@ -2,6 +2,7 @@
 
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/Strings.h"
 
 #include <memory>
 

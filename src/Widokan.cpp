@@ -1,5 +1,7 @@
 #include "Widokan.h"
 
+#include "platform/Strings.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 

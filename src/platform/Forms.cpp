@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -370,7 +369,25 @@ int MessageBoxA(HWND owner, const std::string& text, const std::string& title, U
 }
 
 // ---------------------------------------------------------------------------------------------
-// Screen and helpers
+// Window commands
+
+BOOL ShowWindow(HWND window, int command) {
+  if (!window) return FALSE;
+  const bool wasVisible = window->isVisible();
+  window->EnsureCreated();
+  if (command == SW_SHOWMAXIMIZED)
+    window->showMaximized();
+  else if (command == SW_RESTORE)
+    window->showNormal();
+  else
+    return FALSE;
+  return wasVisible ? TRUE : FALSE;
+}
+
+void PostQuitMessage(int exitCode) { Application->PostQuit(exitCode); }
+
+// ---------------------------------------------------------------------------------------------
+// Screen
 
 int TScreen::Width() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -394,25 +411,3 @@ TScreen theScreen;
 
 TApplication* const Application = &TheApplication();
 TScreen* const Screen = &theScreen;
-
-std::string ExtractFileExt(const std::string& fileName) {
-  const auto dot = fileName.find_last_of('.');
-  if (dot == std::string::npos) return {};
-  if (fileName.find_first_of("/\\:", dot) != std::string::npos) return {};
-  return fileName.substr(dot);
-}
-
-std::string FloatToStr(long double value) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  if (value == 0) return "0";
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15LG", value);
-  std::string text(buffer);
-  const QString point = QLocale::system().decimalPoint();
-  if (point != QLatin1String(".")) {
-    const std::string separator = point.toStdString();
-    if (const auto at = text.find('.'); at != std::string::npos) text.replace(at, 1, separator);
-  }
-  return text;
-}

@@ -1,33 +1,14 @@
 // The form library the framework is written against: application, forms, timers, the screen,
-// message dialogs and the platform's exception class. Implemented on Qt in Forms.cpp; no toolkit
+// message dialogs, ShowWindow and PostQuitMessage. Implemented on Qt in Forms.cpp; no toolkit
 // type appears here.
 #pragma once
 
+#include "Objects.h"
 #include "Types.h"
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
-
-class TObject {
-public:
-  TObject() = default;
-  TObject(const TObject&) = delete;
-  TObject& operator=(const TObject&) = delete;
-  virtual ~TObject() = default;
-};
-
-// The platform's failure class: a text message.
-class Exception : public std::exception {
-public:
-  explicit Exception(std::string message) : message_(std::move(message)) {}
-  const std::string& Message() const { return message_; }
-  const char* what() const noexcept override { return message_.c_str(); }
-
-private:
-  std::string message_;
-};
 
 // A component frees the components it owns when it is destroyed.
 class TComponent : public TObject {
@@ -121,7 +102,6 @@ public:
   void SetCurrentShiftState(TShiftState shift) { shift_ = shift; }
 
 private:
-  void ApplyOuterGeometry();
   friend struct NativeWindow;
 
   std::unique_ptr<NativeWindow> window_;
@@ -235,7 +215,8 @@ void ShowMessage(const std::string& text);
 // A modal box owned by a window, with a title and an icon; returns the button chosen (IDOK 1).
 int MessageBoxA(HWND owner, const std::string& text, const std::string& title, UINT flags);
 
-// The extension of a file name: from its last dot on, provided no path separator follows.
-std::string ExtractFileExt(const std::string& fileName);
-// A number in the general format with 15 significant digits and the locale's decimal separator.
-std::string FloatToStr(long double value);
+// SW_SHOWMAXIMIZED maximises and shows the window, SW_RESTORE restores it; returns whether the
+// window was visible before.
+BOOL ShowWindow(HWND window, int command);
+// Ends the event loop that TApplication::Run is running (see TApplication::PostQuit).
+void PostQuitMessage(int exitCode);

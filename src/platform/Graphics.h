@@ -4,7 +4,7 @@
 // buffer, so a large picture costs no intermediate copy.
 #pragma once
 
-#include "Forms.h"
+#include "Objects.h"
 #include "Types.h"
 
 #include <cstddef>

@@ -120,6 +120,10 @@ WORD VirtualKeyOf(const QKeyEvent* event) {
   return VirtualKeyOfQtKey(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
 }
 
+double DevicePixelRatioOf(const DeviceContext* dc) {
+  return dc && dc->window ? dc->window->devicePixelRatio() : 1.0;
+}
+
 NativeWindow::NativeWindow(TForm* owner) : form(owner) {
   setSurfaceType(QSurface::OpenGLSurface);
   dc.window = this;

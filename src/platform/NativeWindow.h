@@ -2,18 +2,11 @@
 // platform layer.
 #pragma once
 
+#include "DeviceContext.h"
 #include "Forms.h"
 
 #include <QSurfaceFormat>
 #include <QWindow>
-
-struct DeviceContext {
-  NativeWindow* window = nullptr;
-  bool formatChosen = false;
-  bool formatSet = false;
-  QSurfaceFormat candidate;
-  HFONT selectedFont = nullptr; // the font that font conversions use
-};
 
 // Translates the window system's events into window messages for the form's WndProc.
 struct NativeWindow : public QWindow {
@@ -21,6 +14,7 @@ struct NativeWindow : public QWindow {
 
   TForm* form;
   DeviceContext dc;
+  QSurfaceFormat candidateFormat; // chosen by ChoosePixelFormat, set by SetPixelFormat
   bool outerGeometryApplied = false;
   bool gone = false; // another client destroyed the native window
 

@@ -2,7 +2,7 @@
 // all the bytes asked for or throws Exception.
 #pragma once
 
-#include "Forms.h"
+#include "Objects.h"
 #include "Types.h"
 
 #include <cstddef>

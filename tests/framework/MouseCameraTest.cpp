@@ -1,5 +1,6 @@
 // The mouse camera: drags turn and pan from the press point, releases commit, the wheel zooms.
 #include "TestSupport.h"
+#include "platform/Strings.h"
 
 #include <gtest/gtest.h>
 

@@ -92,7 +92,7 @@ public:
 void SendMessageTo(TForm& form, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0,
                    TShiftState shift = {});
 
-// Constructs a form, sets its client size, shows it and waits until its window is exposed, so
+// Sets a form's client size, shows it and waits until its window is exposed, so
 // that frames are presented and can be read back with glReadPixels. The context is current.
 void WaitUntilExposed(TForm& form, int clientWidth, int clientHeight);
 template <class T = TestScene>
