@@ -28,11 +28,11 @@ struct ErrorManager {
 
 ErrorManager& ErrorsOf(j_common_ptr cinfo) { return *reinterpret_cast<ErrorManager*>(cinfo->err); }
 
-void SetMessage(ErrorManager& err, const std::string& text) {
-  std::snprintf(err.message, sizeof err.message, "%s", text.c_str());
+// The callbacks below allocate nothing, and their jumps leave no object with a destructor behind.
+void SetMessage(ErrorManager& err, const char* text) {
+  std::snprintf(err.message, sizeof err.message, "%s", text);
 }
 
-// The jumps leave no object with a destructor behind in these frames.
 [[noreturn]] void Fail(j_common_ptr cinfo, const char* why) {
   SetMessage(ErrorsOf(cinfo), why);
   std::longjmp(ErrorsOf(cinfo).recovery, 1);
@@ -41,13 +41,16 @@ void SetMessage(ErrorManager& err, const std::string& text) {
 void OnError(j_common_ptr cinfo) {
   ErrorManager& err = ErrorsOf(cinfo);
   const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-  // Whatever goes wrong once the data has run out is that the file was cut short.
-  if (err.endOfFile)
+  if (err.endOfFile) {
+    // Whatever goes wrong once the data has run out is that the file was cut short.
     SetMessage(err, Truncated);
-  else if (err.base.msg_code == JERR_OUT_OF_MEMORY && d->image_width > 0)
-    SetMessage(err, OutOfMemoryReason(d->image_width, d->image_height));
-  else
+  } else if (err.base.msg_code == JERR_OUT_OF_MEMORY && d->image_width > 0) {
+    // The wording of OutOfMemoryReason.
+    std::snprintf(err.message, sizeof err.message, "not enough memory for a %u x %u picture",
+                  static_cast<unsigned>(d->image_width), static_cast<unsigned>(d->image_height));
+  } else {
     err.base.format_message(cinfo, err.message);
+  }
   std::longjmp(err.recovery, 1);
 }
 
