@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlatformSurfaceEvent>
 #include <QResizeEvent>
 #include <QTimerEvent>
 #include <QWheelEvent>
@@ -118,8 +119,10 @@ void NativeWindow::DispatchMouse(const MouseMessage& message) {
 // event loop comes round: a double click replaces it, anything else lets it go out first.
 bool NativeWindow::SendHeldPressBefore(QEvent* event) {
   if (!heldPress_ || event->type() == QEvent::MouseButtonDblClick) return false;
-  if (event->type() == QEvent::PlatformSurface) { // the window goes away, its press with it
-    DropHeldPress();
+  if (event->type() == QEvent::PlatformSurface &&
+      static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+          QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+    DropHeldPress(); // the window goes away, its press with it
     return false;
   }
   const bool flushTick = event->type() == QEvent::Timer &&
