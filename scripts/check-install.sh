@@ -262,7 +262,7 @@ for f in "${installed[@]}" lib/pkgconfig/widokan.pc; do
 done
 outside=$(grep -v '^/usr/\|^/$' "$work/deb-contents" || true)
 [ -z "$outside" ] || fail "the package holds files outside /usr: $outside"
-lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
 grep -E '^E: ' "$work/lintian.log" && fail "lintian found errors in the package"
 say "$(basename "$deb"): $(wc -l <"$work/deb-contents") entries, lintian without errors" \
   "($(grep -c '^W: ' "$work/lintian.log" || true) warnings)"
