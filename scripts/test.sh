@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors, runs the static checks, starts a
-# virtual display with a window manager and runs every test, then runs the whole suite again
-# under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, and finally builds the
-# example against the installed package. Exits non-zero on any failure.
+# virtual display with a window manager and runs every test, checks the installed package and
+# the Debian package (scripts/check-install.sh), then runs the whole suite again under
+# AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${WIDOKAN_BUILD_DIR:-$root/build}"
@@ -27,7 +27,7 @@ start_virtual_display
 stage "Tests"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
-stage "The example built against the installed package"
+stage "The installed package: headers, desktop files, example, README program, pkg-config, .deb"
 bash "$root/scripts/check-install.sh" "$build"
 
 stage "Tests under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer"

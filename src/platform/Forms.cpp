@@ -133,7 +133,20 @@ void TForm::SetClientSize(int width, int height) {
   }
 }
 
+void TForm::CompleteConstruction() {
+  if (constructed_) return;
+  constructed_ = true;
+  AfterConstruction();
+}
+
 void TForm::Show() {
+  if (!constructed_) {
+    std::fputs("Widokan: a form was shown before its construction was completed; create forms "
+               "with Application->CreateForm(form) or Construct<TMyForm>(owner). Completing it "
+               "now.\n",
+               stderr);
+    CompleteConstruction();
+  }
   Handle();
   window_->EnsureCreated();
   window_->show();
@@ -238,6 +251,11 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
 }
 
 void TApplication::Run() {
+  if (!mainForm_ && !terminated_)
+    std::fputs("Widokan: Application->Run() has no main form to show, so it returns at once. "
+               "Create the main form with Application->CreateForm(form) (as RunProgram does); a "
+               "form constructed directly, such as TMyForm form(Application), is not one.\n",
+               stderr);
   if (mainForm_ && !ProgramCanRun()) {
     ReportEnvironmentFailure(
         "the window system \"" + PlatformName() +

@@ -54,6 +54,10 @@ public:
 
   // Runs once the most derived constructor has finished (see Construct below).
   virtual void AfterConstruction() {}
+  // Marks the construction complete and runs AfterConstruction, once; Construct calls it. A
+  // form constructed directly has it run by its first Show, with a word on standard error.
+  void CompleteConstruction();
+  bool ConstructionCompleted() const { return constructed_; }
 
   // The window handle; reading it creates the window if it does not exist yet.
   HWND Handle();
@@ -111,13 +115,14 @@ private:
   bool fitOuterFrame_ = true;
   const char* const* icon_ = nullptr;
   TShiftState shift_;
+  bool constructed_ = false;
 };
 
 // Creates a form and runs its AfterConstruction, so that code which must see the final class
 // (virtual calls made while the form is being set up) runs once every constructor has finished.
 template <class T, class... Args> std::unique_ptr<T> Construct(Args&&... args) {
   auto form = std::make_unique<T>(std::forward<Args>(args)...);
-  form->AfterConstruction();
+  form->CompleteConstruction();
   return form;
 }
 
