@@ -410,13 +410,13 @@ void PostQuitMessage(int exitCode) { Application->PostQuit(exitCode); }
 int TScreen::Width() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return 0;
-  return static_cast<int>(std::lround(screen->virtualSize().width() * screen->devicePixelRatio()));
+  return screen->virtualSize().width();
 }
 
 int TScreen::Height() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return 0;
-  return static_cast<int>(std::lround(screen->virtualSize().height() * screen->devicePixelRatio()));
+  return screen->virtualSize().height();
 }
 
 namespace {

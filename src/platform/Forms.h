@@ -202,7 +202,8 @@ private:
 
 class TScreen {
 public:
-  // Size of the whole desktop in device pixels (all monitors together).
+  // Size of the whole desktop (all monitors together) in logical pixels, the unit of pointer
+  // positions.
   int Width() const;
   int Height() const;
 };

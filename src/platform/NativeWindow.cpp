@@ -97,14 +97,15 @@ void NativeWindow::OnKey(QKeyEvent* event, UINT msg) {
   Dispatch(msg, VirtualKeyOf(*event), 1);
 }
 
+// Pointer positions are in logical pixels, so that a drag turns and pans the scene as far on a
+// scaled screen as on an unscaled one.
 void NativeWindow::OnMouse(QMouseEvent* event) {
-  const qreal ratio = devicePixelRatio();
   const QPointF p = event->position();
-  const MouseMessage message{MouseMessageOf(event->type(), event->button()),
-                             MouseFlagsOf(event->buttons(), event->modifiers()),
-                             MakeMouseLParam(static_cast<int>(std::floor(p.x() * ratio)),
-                                             static_cast<int>(std::floor(p.y() * ratio))),
-                             ShiftStateOf(event->modifiers())};
+  const MouseMessage message{
+      MouseMessageOf(event->type(), event->button()),
+      MouseFlagsOf(event->buttons(), event->modifiers()),
+      MakeMouseLParam(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))),
+      ShiftStateOf(event->modifiers())};
   if (message.msg == 0) return;
   switch (event->type()) {
   case QEvent::MouseButtonPress:
@@ -152,12 +153,11 @@ void NativeWindow::DropHeldPress() {
 void NativeWindow::OnWheel(QWheelEvent* event) {
   const int delta = std::clamp(event->angleDelta().y(), -32768, 32767);
   if (delta == 0) return; // a horizontal wheel
-  const qreal ratio = devicePixelRatio();
   const QPointF p = event->globalPosition();
   form->SetCurrentShiftState(ShiftStateOf(event->modifiers()));
-  Dispatch(WM_MOUSEWHEEL,
-           MakeWheelWParam(delta, MouseFlagsOf(event->buttons(), event->modifiers())),
-           MakeMouseLParam(static_cast<int>(p.x() * ratio), static_cast<int>(p.y() * ratio)));
+  Dispatch(
+      WM_MOUSEWHEEL, MakeWheelWParam(delta, MouseFlagsOf(event->buttons(), event->modifiers())),
+      MakeMouseLParam(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))));
 }
 
 void NativeWindow::OnStateChange() {
