@@ -164,6 +164,15 @@ void TForm::Close() {
   if (Application->MainForm() == this) Application->Terminate();
 }
 
+LRESULT TForm::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
+  TMessage message;
+  message.Msg = msg;
+  message.WParam = wParam;
+  message.LParam = lParam;
+  WndProc(message);
+  return message.Result;
+}
+
 void TForm::WndProc(TMessage& message) {
   switch (message.Msg) {
   case WM_KEYDOWN:

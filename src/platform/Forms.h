@@ -100,6 +100,8 @@ public:
   // The window procedure. The base handling carries out the message's default action and fires
   // the form's events; overrides call it first.
   virtual void WndProc(TMessage& message);
+  // Passes one message to WndProc at once, as the window system delivers it; returns its Result.
+  LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
   // The modifier keys held with the message being handled.
   TShiftState CurrentShiftState() const { return shift_; }

@@ -42,11 +42,7 @@ void NativeWindow::OnDestroyedByWindowSystem() {
 }
 
 void NativeWindow::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
-  TMessage message;
-  message.Msg = msg;
-  message.WParam = wParam;
-  message.LParam = lParam;
-  Application->Guarded([&] { form->WndProc(message); });
+  Application->Guarded([&] { form->Perform(msg, wParam, lParam); });
 }
 
 bool NativeWindow::event(QEvent* event) {

@@ -23,7 +23,7 @@ TEST(DirectConstruction, ShowCompletesTheConstructionAndSaysHowToCreateForms) {
   EXPECT_EQ(form.FRC, nullptr); // no rendering context before AfterConstruction
 
   testing::internal::CaptureStderr();
-  WaitUntilExposed(form, 200, 150);
+  ShowExposed(form, 200, 150);
   const std::string err = testing::internal::GetCapturedStderr();
 
   EXPECT_NE(err.find("Application->CreateForm"), std::string::npos) << err;
@@ -38,7 +38,7 @@ TEST(DirectConstruction, AFormMadeByConstructIsCompletedOnceAndShownSilently) {
   auto form = Construct<CountingScene>(Application);
   EXPECT_TRUE(form->ConstructionCompleted());
   testing::internal::CaptureStderr();
-  WaitUntilExposed(*form, 200, 150);
+  ShowExposed(*form, 200, 150);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(form->afterConstructionCalls, 1);
 }
