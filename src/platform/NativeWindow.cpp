@@ -37,8 +37,7 @@ void NativeWindow::EnsureCreated() {
 void NativeWindow::OnDestroyedByWindowSystem() {
   if (gone) return;
   gone = true;
-  QMetaObject::invokeMethod(
-      this, [this] { Dispatch(WM_CLOSE, 0, 0); }, Qt::QueuedConnection);
+  closeTimer_.start(0, this); // closes from the event loop, not from inside event delivery
 }
 
 void NativeWindow::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -78,6 +77,12 @@ bool NativeWindow::event(QEvent* event) {
   case QEvent::WindowStateChange:
     QWindow::event(event);
     OnStateChange();
+    return true;
+  case QEvent::Timer:
+    if (static_cast<QTimerEvent*>(event)->timerId() != closeTimer_.timerId())
+      return QWindow::event(event);
+    closeTimer_.stop();
+    Dispatch(WM_CLOSE, 0, 0);
     return true;
   case QEvent::Close:
     // The form's own close sequence decides; the toolkit must not destroy the window.

@@ -50,4 +50,5 @@ private:
   Qt::WindowStates lastState_ = Qt::WindowNoState; // the toolkit reports no reliable old state
   std::optional<MouseMessage> heldPress_; // a press that may yet turn out to be a double click
   QBasicTimer heldPressTimer_;            // sends the held press when the event loop comes round
+  QBasicTimer closeTimer_;                // closes the form once its native window is gone
 };
