@@ -9,7 +9,7 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs fonts-liberation2
   libgtest-dev
   xvfb xauth openbox xdotool x11-utils imagemagick
-  libstb-dev libftgl-dev
+  libstb-dev libftgl-dev libxdamage-dev
   clang libclang-rt-14-dev clang-tidy cppcheck
 )
 
