@@ -10,7 +10,7 @@ packages=(
   libgtest-dev
   xvfb xauth openbox xdotool x11-utils imagemagick
   librsvg2-bin desktop-file-utils appstream dpkg-dev lintian
-  libstb-dev libftgl-dev
+  libstb-dev libftgl-dev libxdamage-dev
   clang libclang-rt-14-dev clang-tidy cppcheck
 )
 

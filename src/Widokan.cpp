@@ -167,6 +167,10 @@ void TWidokan::WndProc(TMessage& Message) {
 // Frame
 
 void TWidokan::DrawScene() {
+  // A frame for a window that is not on the screen would be thrown away by the refused swap, yet
+  // costs a whole render (and, with a cold shader cache, the shader compiles). The first frame on
+  // the exposed window draws in full.
+  if (!Exposed()) return;
   glClearColor(Channel(FKolorTla, 0), Channel(FKolorTla, 1), Channel(FKolorTla, 2), 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();

@@ -1,10 +1,14 @@
-// The cost of one frame of the demo's scene (bitmap and extruded text, two lights, textures).
+// The cost of one frame of the demo's scene (bitmap and extruded text, two lights, textures) on
+// the demo's own window, against the least a frame can cost there: clear and swap.
 #include "BenchSupport.h"
 #include "Unit1.h"
+
+#include <GL/gl.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -20,19 +24,21 @@ public:
     FPhi = std::fmod(FPhi + 1.0f, 360.0f);
     FTheta = std::fmod(FTheta + 0.1f, 360.0f);
   }
+  // The anchor: a frame that only clears and presents.
+  void ClearAndSwap() {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFlush();
+    SwapBuffers(FDC);
+  }
 };
 
-bench::Summary TimeFrames(DemoFrame& form) {
-  std::vector<double> micros;
-  for (int i = 0; i < kWarmUp + kSamples; ++i) {
-    form.Turn();
-    const std::int64_t start = bench::MonotonicNs();
-    form.DrawScene();
-    const std::int64_t end = bench::MonotonicNs();
-    if (i >= kWarmUp) micros.push_back(static_cast<double>(end - start) / 1e3);
-    Application->ProcessMessages();
-  }
-  return bench::Summarise(std::move(micros));
+double TimeUs(const std::function<void()>& step) {
+  const std::int64_t start = bench::MonotonicNs();
+  step();
+  const double us = static_cast<double>(bench::MonotonicNs() - start) / 1e3;
+  Application->ProcessMessages();
+  return us;
 }
 
 } // namespace
@@ -45,9 +51,25 @@ int main() {
     auto form = Construct<DemoFrame>(Application);
     form->StopSpin();
     if (bench::ShowAndWait(*form, 0, 0)) {
-      bench::Note("demo.frame.client_size",
-                  std::to_string(form->ClientWidth()) + "x" + std::to_string(form->ClientHeight()));
-      bench::Figures("demo.frame.draw_scene", TimeFrames(*form), "us");
+      bench::Note("demo.frame.window_size", std::to_string(form->Width()) + "x" +
+                                                std::to_string(form->Height()) + ", client " +
+                                                std::to_string(form->ClientWidth()) + "x" +
+                                                std::to_string(form->ClientHeight()));
+      // The two interleaved, so that both see the same machine.
+      std::vector<double> demo, clear;
+      for (int i = 0; i < kWarmUp + kSamples; ++i) {
+        form->Turn();
+        const double d = TimeUs([&] { form->DrawScene(); });
+        const double c = TimeUs([&] { form->ClearAndSwap(); });
+        if (i < kWarmUp) continue;
+        demo.push_back(d);
+        clear.push_back(c);
+      }
+      const bench::Summary d = bench::Summarise(demo), c = bench::Summarise(clear);
+      bench::Figures("demo.frame.draw_scene", d, "us");
+      bench::Figures("demo.frame.clear_and_swap", c, "us");
+      bench::Figure("demo.frame.ratio", d.median / c.median);
+      bench::Note("demo.frame.ratio_goal", "<= 3.0");
     } else {
       std::printf("the window was not exposed\n");
       status = 1;

@@ -1,147 +1,81 @@
-// The real demo binary, run from the folder that holds the textures: its window found from
-// outside, its CPU share over 10 s of running, its peak memory, and its exit on Escape.
+// The real demo binary spinning at its 100 Hz against a bare Qt 6 OpenGL window that clears and
+// swaps every 10 ms, at the same client size: the CPU share of each process (all its threads) and
+// the frames it presents per second, rounds of the two interleaved; then each one's peak memory
+// and its exit code when it is asked to close as a window manager does.
 #include "BenchSupport.h"
+#include "FirstFrameWatch.h"
 
-#include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <string>
 #include <thread>
 
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
-constexpr int kWarmUpMs = 1000, kWindowMs = 10000;
+constexpr int kRounds = 3;
+constexpr int kWarmUpMs = 1000, kWindowMs = 5000;
 
-struct PipeCloser {
-  void operator()(FILE* f) const { pclose(f); }
-};
-
-// The first line a shell command prints.
-std::string FirstLine(const std::string& command) {
-  std::unique_ptr<FILE, PipeCloser> pipe(popen((command + " 2>/dev/null").c_str(), "r"));
-  if (!pipe) return {};
-  std::array<char, 256> line{};
-  if (!std::fgets(line.data(), line.size(), pipe.get())) return {};
-  std::string text(line.data());
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-    text.pop_back();
-  return text;
-}
-
-// utime + stime of a process, in seconds.
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto close = stat.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(stat.substr(close + 2)); // from field 3, the state, on
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int index = 3; index <= 15 && fields >> field; ++index) {
-    if (index == 14) utime = std::stoull(field);
-    if (index == 15) stime = std::stoull(field);
+void RunOnce(bench::FirstFrameWatch& watch, bench::MeasuredProgram& subject) {
+  const std::int64_t spawnNs = bench::MonotonicNs();
+  const pid_t pid = bench::SpawnChild(subject.options);
+  if (pid < 0) {
+    ++subject.failures;
+    return;
   }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// A "Name: value kB" line of /proc/<pid>/status, in MiB.
-double StatusMiB(pid_t pid, const std::string& name) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(name + ":", 0) == 0) return std::stod(line.substr(name.size() + 1)) / 1024.0;
+  const bench::FirstFrame frame = watch.WaitForFirstFrame(pid, spawnNs + 30'000'000'000LL);
+  if (!frame.seen) {
+    std::printf("  %s: no frame seen\n", subject.name.c_str());
+    bench::ReapChild(pid, 0);
+    ++subject.failures;
+    return;
   }
-  return -1;
-}
+  std::this_thread::sleep_for(std::chrono::milliseconds(kWarmUpMs));
+  const double cpuStart = bench::ProcessCpuSeconds(pid);
+  const std::int64_t wallStart = bench::MonotonicNs();
+  const int frames = watch.CountFrames(frame.window, wallStart + kWindowMs * 1'000'000LL);
+  const double cpuEnd = bench::ProcessCpuSeconds(pid);
+  const double wall = static_cast<double>(bench::MonotonicNs() - wallStart) / 1e9;
+  const double peakMiB = bench::ProcessStatusMiB(pid, "VmHWM");
 
-pid_t Spawn(const std::string& program, const std::string& directory) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::string path = program;
-  char* argv[] = {path.data(), nullptr};
-  pid_t pid = 0;
-  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return error == 0 ? pid : -1;
-}
-
-// Waits for the process to end, killing it after the timeout; -1 unless it exited by itself.
-int Reap(pid_t pid, int timeoutMs, rusage& usage) {
-  int status = 0;
-  for (int waited = 0; waited < timeoutMs; waited += 20) {
-    if (wait4(pid, &status, WNOHANG, &usage) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  watch.RequestClose(frame.window);
+  rusage usage{};
+  const int exitCode = bench::ReapChild(pid, 10000, &usage);
+  if (exitCode != 0) {
+    std::printf("  %s: exit code %d after the close request\n", subject.name.c_str(), exitCode);
+    ++subject.failures;
+    return;
   }
-  kill(pid, SIGKILL);
-  wait4(pid, &status, 0, &usage);
-  return -1;
-}
-
-std::string FindWindow(pid_t pid, int timeoutMs) {
-  const std::string search =
-      "xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '^Widokan, OpenGL'";
-  for (int waited = 0; waited < timeoutMs; waited += 10) {
-    std::string window = FirstLine(search);
-    if (!window.empty()) return window;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return {};
+  subject.Add("cpu_share", "pct", 100.0 * (cpuEnd - cpuStart) / wall);
+  subject.Add("frames_per_second", "fps", frames / wall);
+  subject.Add("vm_hwm", "MiB", peakMiB);
+  subject.Add("max_rss_at_exit", "MiB", static_cast<double>(usage.ru_maxrss) / 1024.0);
 }
 
 } // namespace
 
 int main() {
-  std::printf("The real demo binary (%s), run from %s.\n", WIDOKAN_DEMO_BINARY, WIDOKAN_ASSETS_DIR);
-  const std::int64_t spawnNs = bench::MonotonicNs();
-  const pid_t pid = Spawn(WIDOKAN_DEMO_BINARY, WIDOKAN_ASSETS_DIR);
-  if (pid < 0) {
-    std::printf("cannot start the demo: %s\n", std::strerror(errno));
-    return 1;
-  }
-  rusage usage{};
-  const std::string window = FindWindow(pid, 20000);
-  if (window.empty()) {
-    std::printf("the demo's window did not appear\n");
-    Reap(pid, 0, usage);
-    return 1;
-  }
-  bench::Figure("demo.real.window_mapped_polled_ms",
-                static_cast<double>(bench::MonotonicNs() - spawnNs) / 1e6);
+  auto watch = bench::FirstFrameWatch::Open();
+  if (!watch) return 1;
+  std::printf("The real demo binary (run from %s) against a bare Qt 6 GL window clearing and\n"
+              "swapping every 10 ms; %d rounds, each %d ms measured after %d ms of running.\n"
+              "CPU share: utime + stime of the process in percent of one core (%ld cores).\n",
+              WIDOKAN_ASSETS_DIR, kRounds, kWindowMs, kWarmUpMs, sysconf(_SC_NPROCESSORS_ONLN));
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(kWarmUpMs));
-  const double cpuStart = CpuSeconds(pid);
-  const std::int64_t wallStart = bench::MonotonicNs();
-  std::this_thread::sleep_for(std::chrono::milliseconds(kWindowMs));
-  const double cpuEnd = CpuSeconds(pid);
-  const double wall = static_cast<double>(bench::MonotonicNs() - wallStart) / 1e9;
-  bench::Figure("demo.real.window_s", wall, "s");
-  bench::Figure("demo.real.cpu_share_pct", 100.0 * (cpuEnd - cpuStart) / wall);
-  bench::Note("demo.real.cpu_share_basis", "percent of one core; " +
-                                               std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) +
-                                               " cores online");
-  bench::Figure("demo.real.vm_hwm_mib", StatusMiB(pid, "VmHWM"));
-  bench::Figure("demo.real.vm_rss_mib", StatusMiB(pid, "VmRSS"));
+  bench::ChildOptions demoRun, bareRun;
+  demoRun.program = WIDOKAN_DEMO_BINARY;
+  demoRun.workingDirectory = WIDOKAN_ASSETS_DIR;
+  bareRun.program = WIDOKAN_BARE_WINDOW;
+  bareRun.args = {"--spin"};
+  bench::MeasuredProgram demo("demo", demoRun), bare("bare_window", bareRun);
 
-  FirstLine("xdotool windowactivate --sync " + window);
-  FirstLine("xdotool key --window " + window + " Escape");
-  const int exitCode = Reap(pid, 10000, usage);
-  bench::Figure("demo.real.max_rss_at_exit_mib", static_cast<double>(usage.ru_maxrss) / 1024.0);
-  bench::Note("demo.real.exit_code_after_escape",
-              exitCode < 0 ? "none (killed)" : std::to_string(exitCode));
-  return exitCode == 0 ? 0 : 1;
+  for (int round = 0; round < kRounds; ++round) {
+    RunOnce(*watch, round % 2 ? bare : demo);
+    RunOnce(*watch, round % 2 ? demo : bare);
+  }
+  demo.Print("running");
+  bare.Print("running");
+  bench::RatioFigure("running.cpu_share_ratio", demo.Median("cpu_share"), bare.Median("cpu_share"),
+                     "<= 1.6");
+  return demo.failures == 0 && bare.failures == 0 ? 0 : 1;
 }

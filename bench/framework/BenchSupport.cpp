@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <numeric>
 #include <sstream>
 #include <thread>
@@ -124,14 +126,6 @@ bool ReadUntilEof(int fd, std::int64_t deadlineNs, ChildRun& run) {
   return true;
 }
 
-int WaitForExit(pid_t pid, bool kill) {
-  if (kill) ::kill(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 } // namespace
 
 std::int64_t MonotonicNs() { return ClockNs(CLOCK_MONOTONIC); }
@@ -192,14 +186,12 @@ void ReportEvent(const char* event) {
   std::fflush(stdout);
 }
 
-ChildRun RunProbe(const ChildOptions& options) {
-  ChildRun run;
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return run;
-  Fd readEnd(fds[0]), writeEnd(fds[1]);
-
+pid_t SpawnChild(const ChildOptions& options, int stdoutFd) {
   FileActions actions;
-  posix_spawn_file_actions_adddup2(actions.Get(), writeEnd.Get(), STDOUT_FILENO);
+  if (stdoutFd >= 0)
+    posix_spawn_file_actions_adddup2(actions.Get(), stdoutFd, STDOUT_FILENO);
+  else
+    posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   if (!options.workingDirectory.empty())
     posix_spawn_file_actions_addchdir_np(actions.Get(), options.workingDirectory.c_str());
 
@@ -207,20 +199,93 @@ ChildRun RunProbe(const ChildOptions& options) {
   argv.insert(argv.end(), options.args.begin(), options.args.end());
   std::vector<std::string> env = ChildEnvironment(options);
   std::vector<char*> argvPointers = Pointers(argv), envPointers = Pointers(env);
-
   pid_t pid = 0;
-  run.spawnNs = MonotonicNs();
-  if (posix_spawn(&pid, options.program.c_str(), actions.Get(), nullptr, argvPointers.data(),
-                  envPointers.data()) != 0) {
-    std::printf("  cannot start %s: %s\n", options.program.c_str(), std::strerror(errno));
-    return run;
+  const int error = posix_spawn(&pid, options.program.c_str(), actions.Get(), nullptr,
+                                argvPointers.data(), envPointers.data());
+  if (error != 0) {
+    std::printf("  cannot start %s: %s\n", options.program.c_str(), std::strerror(error));
+    return -1;
   }
+  return pid;
+}
+
+int ReapChild(pid_t pid, int timeoutMs, rusage* usage) {
+  rusage ignored{};
+  rusage* into = usage ? usage : &ignored;
+  int status = 0;
+  const std::int64_t deadline = MonotonicNs() + timeoutMs * 1'000'000LL;
+  for (;;) {
+    const pid_t done = wait4(pid, &status, WNOHANG, into);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (done < 0 && errno != EINTR) return -1;
+    if (MonotonicNs() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(pid, SIGKILL);
+  while (wait4(pid, &status, 0, into) < 0 && errno == EINTR) {
+  }
+  return -1;
+}
+
+double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')'); // the command name may hold spaces
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2)); // from field 3, the state, on
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int index = 3; index <= 15 && fields >> field; ++index) {
+    if (index == 14) utime = std::stoull(field);
+    if (index == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double ProcessStatusMiB(pid_t pid, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(name + ":", 0) == 0) return std::stod(line.substr(name.size() + 1)) / 1024.0;
+  }
+  return -1;
+}
+
+ChildRun RunProbe(const ChildOptions& options) {
+  ChildRun run;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return run;
+  Fd readEnd(fds[0]), writeEnd(fds[1]);
+  run.spawnNs = MonotonicNs();
+  const pid_t pid = SpawnChild(options, writeEnd.Get());
+  if (pid < 0) return run;
   writeEnd.Reset();
   const bool finished =
       ReadUntilEof(readEnd.Get(), run.spawnNs + options.timeoutMs * 1'000'000LL, run);
   run.timedOut = !finished;
-  run.exitStatus = WaitForExit(pid, !finished);
+  run.exitStatus = ReapChild(pid, finished ? 10000 : 0);
   return run;
+}
+
+void MeasuredProgram::Add(const std::string& figure, const std::string& unit, double value) {
+  Series& s = series[figure];
+  s.unit = unit;
+  s.values.push_back(value);
+}
+
+double MeasuredProgram::Median(const std::string& figure) const {
+  const auto s = series.find(figure);
+  return s == series.end() ? 0 : Summarise(s->second.values).median;
+}
+
+void MeasuredProgram::Print(const std::string& prefix) const {
+  for (const auto& [figure, s] : series)
+    Figures(prefix + "." + name + "." + figure, Summarise(s.values), s.unit);
+  if (failures) Note(prefix + "." + name + ".failed_runs", std::to_string(failures));
+}
+
+void RatioFigure(const std::string& name, double value, double anchor, const std::string& goal) {
+  if (anchor > 0) Figure(name, value / anchor);
+  Note(name + "_goal", goal);
 }
 
 bool StartupBenchmark(const std::string& prefix, ChildOptions probe, int runs) {

@@ -22,9 +22,8 @@ std::string Environment(const char* name) {
 
 // The first plugin named by QT_QPA_PLATFORM ("name:options;fallback"), empty when none is.
 std::string RequestedPlatform() {
-  std::string request = Environment("QT_QPA_PLATFORM");
-  request = request.substr(0, request.find(';'));
-  return request.substr(0, request.find(':'));
+  const std::string request = Environment("QT_QPA_PLATFORM");
+  return request.substr(0, request.find_first_of(";:"));
 }
 
 [[noreturn]] void LeaveWithStatus1(const std::string& reason) {

@@ -21,12 +21,13 @@ public:
     TForm1::DrawScene();
   }
   void DrawActors() override {
+    ++actorCalls;
     TForm1::DrawActors();
     glGetDoublev(GL_MODELVIEW_MATRIX, modelviewAfterActors);
     glGetFloatv(GL_CURRENT_RASTER_POSITION, rasterAfterActors);
   }
   void Key(WORD key, TShiftState shift = {}) { SendMessageTo(*this, WM_KEYDOWN, key, 0, shift); }
-  int frames = 0;
+  int frames = 0, actorCalls = 0;
   GLdouble modelviewAfterActors[16] = {};
   GLfloat rasterAfterActors[4] = {};
   using TForm1::FDamping;
@@ -101,6 +102,9 @@ TEST_F(Demo, StateAfterConstruction) {
   EXPECT_EQ(form->FDamping, 0.0f);
   EXPECT_EQ(form->Caption().rfind("Widokan, OpenGL ", 0), 0u);
   EXPECT_TRUE(form->KeyPreview());
+  // The three property writes redraw, but nothing is rendered before the window is shown.
+  EXPECT_EQ(form->frames, 3);
+  EXPECT_EQ(form->actorCalls, 0);
 
   // Light parameters and the uploaded textures.
   GLfloat v[4];

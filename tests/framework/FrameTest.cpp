@@ -141,6 +141,30 @@ TEST(Frame, AxesShowWorldInWhiteAndObjectInLightBlue) {
   }
 }
 
+TEST(Frame, AWindowNotYetShownDrawsNothingUntilItsFirstExposedFrame) {
+  auto form = Construct<TestScene>(Application);
+  form->actors = [&] { EXPECT_TRUE(form->Exposed()); };
+  form->SetKolorTla(0x000000FF);
+  form->SetMgla(false);
+  form->SetNatezenieSwiatlaOtoczenia(0.5f);
+  form->Send(WM_PAINT);
+  EXPECT_EQ(form->frames, 4); // every redraw still goes through DrawScene
+  EXPECT_EQ(form->actorCalls, 0);
+
+  ShowExposed(*form, 320, 240);
+  ASSERT_TRUE(form->Exposed());
+  EXPECT_GE(form->actorCalls, 1);
+  const auto rgb = [&] {
+    const Rgba p = ReadPixel(*form, 2, 2);
+    return std::array<int, 3>{p.r, p.g, p.b};
+  };
+  EXPECT_EQ(rgb(), (std::array<int, 3>{255, 0, 0})); // the colour set before the show
+  const int actorCalls = form->actorCalls;
+  form->SetKolorTla(0x0000FF00);
+  EXPECT_EQ(form->actorCalls, actorCalls + 1);
+  EXPECT_EQ(rgb(), (std::array<int, 3>{0, 255, 0}));
+}
+
 TEST(Frame, WithoutAContextAFrameDoesNothing) {
   DialogCapture capture;
   GraphicsFaults().CreateContext = true;
