@@ -8,6 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,12 @@ private:
 // Meshing threads that the outline conversion starts besides the calling thread: one fewer than
 // the processors this process may run on.
 unsigned DefaultOutlineWorkers();
+// Meshes the glyphs of codes first .. first + count - 1 on `workers` threads besides the caller,
+// one glyph per task, each thread with a face and a tessellator of its own, and hands each mesh
+// to `use` on the calling thread in code order (as soon as it and those before it are done).
+void MeshGlyphs(const FontObject& font, DWORD first, DWORD count, double tolerance,
+                double extrusion, unsigned workers,
+                const std::function<void(std::size_t, const GlyphMesh&)>& use);
 // wglUseFontOutlinesA for a font object, meshing on `workers` threads besides the caller (0: all
 // on the caller). The lists are the same for any number of workers.
 BOOL UseFontOutlines(HFONT font, DWORD first, DWORD count, DWORD listBase, FLOAT deviation,

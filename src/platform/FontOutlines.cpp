@@ -276,6 +276,16 @@ GlyphOutline LoadGlyphOutline(HFONT font, DWORD code) {
 
 unsigned DefaultOutlineWorkers() { return UsableProcessors() - 1; }
 
+void MeshGlyphs(const FontObject& font, DWORD first, DWORD count, double tolerance,
+                double extrusion, unsigned workers,
+                const std::function<void(std::size_t, const GlyphMesh&)>& use) {
+  std::vector<FT_UInt> glyphs(count);
+  for (DWORD i = 0; i < count; ++i)
+    glyphs[i] = GlyphIndexOf(font, first + i);
+  GlyphMeshQueue queue(font, std::move(glyphs), tolerance, extrusion);
+  queue.Run(std::min<unsigned>(workers, count), use);
+}
+
 BOOL UseFontOutlines(HFONT font, DWORD first, DWORD count, DWORD listBase, FLOAT deviation,
                      FLOAT extrusion, int format, GLYPHMETRICSFLOAT* metrics, unsigned workers) {
   const bool usable = font && font->face && FT_IS_SCALABLE(font->face.get());
@@ -290,20 +300,17 @@ BOOL UseFontOutlines(HFONT font, DWORD first, DWORD count, DWORD listBase, FLOAT
   }
   // The deviation is a fraction of the em; 0 asks for the finest flattening, one design unit.
   const double tolerance = std::max(1.0, static_cast<double>(deviation) * unitsPerEm);
-  std::vector<FT_UInt> glyphs(count);
-  for (DWORD i = 0; i < count; ++i)
-    glyphs[i] = GlyphIndexOf(*font, first + i);
-  GlyphMeshQueue queue(*font, std::move(glyphs), tolerance, extrusion);
-  queue.Run(std::min<unsigned>(workers, count), [&](std::size_t i, const GlyphMesh& mesh) {
-    glNewList(listBase + static_cast<DWORD>(i), GL_COMPILE);
-    if (format == WGL_FONT_LINES)
-      EmitLines(mesh, 1.0 / unitsPerEm);
-    else
-      EmitPolygons(mesh);
-    glTranslated(mesh.advanceX, mesh.advanceY, 0);
-    glEndList();
-    if (metrics) metrics[i] = Metrics(mesh, 1.0 / unitsPerEm);
-  });
+  MeshGlyphs(*font, first, count, tolerance, extrusion, workers,
+             [&](std::size_t i, const GlyphMesh& mesh) {
+               glNewList(listBase + static_cast<DWORD>(i), GL_COMPILE);
+               if (format == WGL_FONT_LINES)
+                 EmitLines(mesh, 1.0 / unitsPerEm);
+               else
+                 EmitPolygons(mesh);
+               glTranslated(mesh.advanceX, mesh.advanceY, 0);
+               glEndList();
+               if (metrics) metrics[i] = Metrics(mesh, 1.0 / unitsPerEm);
+             });
   return TRUE;
 }
 
