@@ -7,6 +7,7 @@
 
 #include "Glnapisy.h"
 #include "Widokan.h"
+#include "platform/FontFace.h"
 #include "platform/Fonts.h"
 #include "platform/GlyphMesh.h"
 
@@ -128,6 +129,34 @@ void PrintOutlineShape() {
               points);
 }
 
+// The three outline blocks built with every glyph meshed on the calling thread, and with the
+// meshing spread over worker threads as the conversion does by default.
+void CompareWorkers() {
+  std::vector<std::unique_ptr<FontObject, FontDeleter>> fonts;
+  for (const Face& face : kFaces)
+    if (face.outline) fonts.push_back(Request(face));
+  const auto build = [&](unsigned workers) {
+    return Timed([&] {
+      for (const auto& font : fonts) {
+        const GLuint base = glGenLists(256);
+        UseFontOutlines(font.get(), 0, 256, base, 0, 0.2f, WGL_FONT_POLYGONS, nullptr, workers);
+        glDeleteLists(base, 256);
+      }
+    });
+  };
+  std::vector<double> serial, parallel;
+  for (int round = 0; round < kBuildRounds; ++round) {
+    serial.push_back(build(0));
+    parallel.push_back(build(DefaultOutlineWorkers()));
+  }
+  std::sort(serial.begin(), serial.end());
+  std::sort(parallel.begin(), parallel.end());
+  std::printf("outline blocks: all on one thread %.2f ms, with %u workers %.2f ms, ratio = %.2f\n",
+              1e3 * serial[serial.size() / 2], DefaultOutlineWorkers(),
+              1e3 * parallel[parallel.size() / 2],
+              parallel[parallel.size() / 2] / serial[serial.size() / 2]);
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -207,6 +236,7 @@ int main() {
   }
 
   PrintOutlineShape();
+  CompareWorkers();
   std::printf("outline vertices: ours %ld, FTGL %ld, ratio = %.2f (goal <= 1.1)\n", ourVertices,
               peerVertices, double(ourVertices) / double(peerVertices));
   std::printf("medians of %d build rounds and %d draw rounds, ours and FTGL interleaved\n",

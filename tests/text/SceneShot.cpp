@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   }
   const float phi = argc == 4 ? std::strtof(argv[2], nullptr) : 30.0f;
   const float theta = argc == 4 ? std::strtof(argv[3], nullptr) : 20.0f;
+  const std::string out = std::filesystem::absolute(argv[1]).string();
   std::filesystem::current_path(WIDOKAN_ASSETS_DIR); // the form loads its textures from here
   Application->Initialize();
   int status = 1;
@@ -57,6 +58,11 @@ int main(int argc, char** argv) {
       Application->ProcessMessages();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // Let the window manager's placement and the resizes it brings settle first.
+    for (int i = 0; i < 150; ++i) {
+      Application->ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     if (form->Exposed()) {
       form->DrawScene();
       const int w = form->ClientWidth(), h = form->ClientHeight();
@@ -64,7 +70,7 @@ int main(int argc, char** argv) {
       glReadBuffer(GL_BACK);
       glPixelStorei(GL_PACK_ALIGNMENT, 1);
       glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-      status = WritePpm(argv[1], w, h, rgba) ? 0 : 1;
+      status = WritePpm(out, w, h, rgba) ? 0 : 1;
     } else {
       std::fprintf(stderr, "text-scene-shot: the window was never exposed\n");
     }
