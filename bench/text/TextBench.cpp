@@ -157,6 +157,42 @@ void CompareWorkers() {
               parallel[parallel.size() / 2] / serial[serial.size() / 2]);
 }
 
+double Median(std::vector<double> v);
+
+// One bitmap block of the bold face at a small and a large size, built and then drawn once (a
+// driver may prepare its own copy of the glyphs on that first draw), against FTGL.
+void CompareBitmapSizes(HWND window, const std::string& file, const std::vector<wchar_t>& unicode) {
+  const PeerLine line{0, "Arial (pogrubiona)", -1.0f, 0.0f, 0.0f};
+  for (int pixels : {13, 215}) {
+    std::vector<double> ours, peer;
+    for (int round = 0; round < kBuildRounds; ++round) {
+      ours.push_back(Timed([&] {
+        const HDC dc = GetDC(window);
+        HFONT font =
+            CreateFontA(-pixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "Arial CE");
+        const HGDIOBJ previous = SelectObject(dc, font);
+        const GLuint base = glGenLists(256);
+        wglUseFontBitmapsA(dc, 0, 256, base);
+        SelectObject(dc, previous);
+        DeleteObject(font);
+        ReleaseDC(window, dc);
+        glRasterPos3f(line.x, line.y, line.z);
+        PrintText(line.text, base);
+        glDeleteLists(base, 256);
+      }));
+      PeerFonts fonts(unicode);
+      peer.push_back(Timed([&] {
+        fonts.Build({{file, pixels, false}});
+        fonts.Draw({line});
+      }));
+    }
+    std::printf("bitmap block at %3d px/em, built and drawn once: ours %.2f ms, FTGL %.2f ms, "
+                "ratio = %.2f\n",
+                pixels, 1e3 * Median(ours), 1e3 * Median(peer), Median(ours) / Median(peer));
+  }
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -237,6 +273,7 @@ int main() {
 
   PrintOutlineShape();
   CompareWorkers();
+  CompareBitmapSizes(scene->Handle(), peerFaces[0].file, unicodeOfCode);
   std::printf("outline vertices: ours %ld, FTGL %ld, ratio = %.2f (goal <= 1.1)\n", ourVertices,
               peerVertices, double(ourVertices) / double(peerVertices));
   std::printf("medians of %d build rounds and %d draw rounds, ours and FTGL interleaved\n",
