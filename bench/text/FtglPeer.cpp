@@ -1,21 +1,13 @@
 // FTGL as the peer: FTBitmapFont and FTExtrudeFont, depth 0.2 em, display lists on. FTGL makes
-// a glyph on first use, so Advance over all 256 characters forces every one before the clock
-// stops.
+// a glyph on first use, so Advance over all 256 characters forces every one.
 #include "FtglPeer.h"
 
 #include <FTGL/ftgl.h>
 #include <GL/gl.h>
 
-#include <chrono>
-#include <memory>
-
 namespace {
 
 constexpr unsigned kOutlineSize = 72; // FTGL units per em for the extruded fonts
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
 
 std::unique_ptr<FTFont> MakeFont(const PeerFace& face) {
   std::unique_ptr<FTFont> font;
@@ -33,37 +25,41 @@ std::unique_ptr<FTFont> MakeFont(const PeerFace& face) {
 
 } // namespace
 
-PeerFigures RunPeer(const std::vector<PeerFace>& faces, const std::vector<PeerLine>& lines,
-                    const std::vector<wchar_t>& unicodeOfCode) {
-  PeerFigures figures;
-  auto start = std::chrono::steady_clock::now();
-  std::vector<std::unique_ptr<FTFont>> fonts;
-  for (const PeerFace& face : faces) {
-    fonts.push_back(MakeFont(face));
-    if (!fonts.back()) return figures;
-    fonts.back()->Advance(unicodeOfCode.data(), static_cast<int>(unicodeOfCode.size()));
-  }
-  glFinish();
-  figures.buildSeconds = Seconds(start);
+struct PeerFonts::Fonts {
+  std::vector<std::unique_ptr<FTFont>> list;
+};
 
-  start = std::chrono::steady_clock::now();
+PeerFonts::PeerFonts(std::vector<wchar_t> unicodeOfCode)
+    : unicodeOfCode_(std::move(unicodeOfCode)), fonts_(std::make_unique<Fonts>()) {}
+PeerFonts::~PeerFonts() = default;
+
+bool PeerFonts::Build(const std::vector<PeerFace>& faces) {
+  fonts_->list.clear();
+  extruded_.clear();
+  for (const PeerFace& face : faces) {
+    fonts_->list.push_back(MakeFont(face));
+    extruded_.push_back(face.extruded);
+    if (!fonts_->list.back()) return false;
+    fonts_->list.back()->Advance(unicodeOfCode_.data(), static_cast<int>(unicodeOfCode_.size()));
+  }
+  return true;
+}
+
+void PeerFonts::Draw(const std::vector<PeerLine>& lines) const {
   for (const PeerLine& line : lines) {
     std::wstring text;
     for (unsigned char c : line.text)
-      text.push_back(unicodeOfCode[c]);
-    if (faces[line.face].extruded) {
+      text.push_back(unicodeOfCode_[c]);
+    FTFont& font = *fonts_->list[line.face];
+    if (extruded_[line.face]) {
       glPushMatrix();
       glTranslatef(line.x, line.y, line.z);
       glScalef(1.0f / kOutlineSize, 1.0f / kOutlineSize, 1.0f / kOutlineSize);
-      fonts[line.face]->Render(text.c_str());
+      font.Render(text.c_str());
       glPopMatrix();
     } else {
       glRasterPos3f(line.x, line.y, line.z);
-      fonts[line.face]->Render(text.c_str());
+      font.Render(text.c_str());
     }
   }
-  glFinish();
-  figures.drawSeconds = Seconds(start);
-  figures.ok = true;
-  return figures;
 }

@@ -1,6 +1,7 @@
 // The peer library in the text benchmark, behind an interface free of its headers.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,24 @@ struct PeerLine {
   std::string text; // 8-bit codes, shown through Windows-1252 like the block lists
   float x, y, z;    // raster position (bitmap) or translation (extruded)
 };
-struct PeerFigures {
-  double buildSeconds = 0, drawSeconds = 0;
-  bool ok = false;
-};
 
-// Builds every face with all 256 glyphs forced (display lists on), then draws the lines once.
-// `unicodeOfCode` maps each 8-bit code to the character it shows.
-PeerFigures RunPeer(const std::vector<PeerFace>& faces, const std::vector<PeerLine>& lines,
-                    const std::vector<wchar_t>& unicodeOfCode);
+// FTGL fonts of the given faces, every one of the 256 codes made (display lists on) when built.
+class PeerFonts {
+public:
+  // `unicodeOfCode` maps each 8-bit code to the character it shows.
+  explicit PeerFonts(std::vector<wchar_t> unicodeOfCode);
+  ~PeerFonts();
+  PeerFonts(const PeerFonts&) = delete;
+  PeerFonts& operator=(const PeerFonts&) = delete;
+
+  // Builds every face anew; false when a font file cannot be opened.
+  bool Build(const std::vector<PeerFace>& faces);
+  // Draws the lines with the fonts of the last build.
+  void Draw(const std::vector<PeerLine>& lines) const;
+
+private:
+  struct Fonts;
+  std::vector<wchar_t> unicodeOfCode_;
+  std::unique_ptr<Fonts> fonts_;
+  std::vector<bool> extruded_;
+};

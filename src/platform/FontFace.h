@@ -3,10 +3,12 @@
 #pragma once
 
 #include "Fonts.h"
+#include "GlyphMesh.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,9 +25,44 @@ struct FontObject {
   std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter> library;
   std::unique_ptr<FT_FaceRec_, FtFaceDeleter> face; // null when no face backs the font
   std::string family, style, file;
+  int faceIndex = 0; // of the face within its file
   int cellUnits = 0;
   int pixelsPerEm = 0;
 };
 
 // The glyph that a character code shows in the face; 0 (the missing glyph) when it has none.
 FT_UInt GlyphIndexOf(const FontObject& font, DWORD code);
+
+// Opens a face file for the font (its size from the font's request); false when FreeType cannot
+// read it. Font matching ends here; tests use it to back a font with a file of their own.
+bool OpenFontFile(FontObject& font, const std::string& file, int index);
+
+// A face for reading outlines, in a FreeType library of its own (a library and its faces must not
+// be used from two threads at once). It is sized so that one design unit is 64 units of 26.6
+// fixed point and read unhinted: coordinates come out as design units times 64 exactly, so the
+// on-curve points implied halfway between two off-curve points keep their half units.
+class OutlineFace {
+public:
+  OutlineFace(const std::string& file, int index);
+  bool Usable() const { return face_ != nullptr; }
+  // The glyph's outline in design units; a glyph FreeType rejects keeps its advance.
+  GlyphOutline Load(FT_UInt glyph) const;
+
+private:
+  std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter> library_; // declared first: goes last
+  std::unique_ptr<FT_FaceRec_, FtFaceDeleter> face_;
+};
+
+// Meshing threads that the outline conversion starts besides the calling thread: one fewer than
+// the processors this process may run on.
+unsigned DefaultOutlineWorkers();
+// Meshes the glyphs of codes first .. first + count - 1 on `workers` threads besides the caller,
+// one glyph per task, each thread with a face and a tessellator of its own, and hands each mesh
+// to `use` on the calling thread in code order (as soon as it and those before it are done).
+void MeshGlyphs(const FontObject& font, DWORD first, DWORD count, double tolerance,
+                double extrusion, unsigned workers,
+                const std::function<void(std::size_t, const GlyphMesh&)>& use);
+// wglUseFontOutlinesA for a font object, meshing on `workers` threads besides the caller (0: all
+// on the caller). The lists are the same for any number of workers.
+BOOL UseFontOutlines(HFONT font, DWORD first, DWORD count, DWORD listBase, FLOAT deviation,
+                     FLOAT extrusion, int format, GLYPHMETRICSFLOAT* metrics, unsigned workers);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -85,25 +86,14 @@ int PixelsPerEm(const LOGFONTA& request, int unitsPerEm, int cellUnits) {
   return static_cast<int>(std::clamp(pixels, 1.0, 4096.0));
 }
 
-void OpenFace(FontObject& font, const MatchedFace& match) {
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return;
-  font.library.reset(library);
-  FT_Face face = nullptr;
-  if (FT_New_Face(library, match.file.c_str(), match.index, &face) != 0) return;
-  font.face.reset(face);
-  FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-  font.family = match.family;
-  font.style = match.style;
-  font.file = match.file;
-  font.cellUnits = CellUnits(face);
-  if (FT_IS_SCALABLE(face)) {
-    font.pixelsPerEm = PixelsPerEm(font.request, face->units_per_EM, font.cellUnits);
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(font.pixelsPerEm));
-  } else if (face->num_fixed_sizes > 0) {
-    FT_Select_Size(face, 0);
-    font.pixelsPerEm = face->available_sizes[0].height;
-  }
+std::string RequestText(const LOGFONTA& request) {
+  std::string text = "\"";
+  text.append(request.lfFaceName).append("\" (");
+  const bool bold = request.lfWeight >= FW_BOLD;
+  if (bold) text.append("bold");
+  if (request.lfItalic) text.append(bold ? ", italic" : "italic");
+  if (!bold && !request.lfItalic) text.append("regular");
+  return text.append(")");
 }
 
 // Codes 0x80..0x9F of Windows-1252; 0 where the code page defines no character.
@@ -125,11 +115,42 @@ FT_UInt GlyphIndexOf(const FontObject& font, DWORD code) {
   return character == 0 ? 0 : FT_Get_Char_Index(font.face.get(), character);
 }
 
+bool OpenFontFile(FontObject& font, const std::string& file, int index) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return false;
+  font.library.reset(library);
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, file.c_str(), index, &face) != 0) return false;
+  font.face.reset(face);
+  FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  font.file = file;
+  font.faceIndex = index;
+  font.cellUnits = CellUnits(face);
+  if (FT_IS_SCALABLE(face)) {
+    font.pixelsPerEm = PixelsPerEm(font.request, face->units_per_EM, font.cellUnits);
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(font.pixelsPerEm));
+  } else if (face->num_fixed_sizes > 0) {
+    FT_Select_Size(face, 0);
+    font.pixelsPerEm = face->available_sizes[0].height;
+  }
+  return true;
+}
+
 HFONT CreateFontIndirectA(const LOGFONTA* request) {
   auto font = std::make_unique<FontObject>();
   if (request) font->request = *request;
   font->request.lfFaceName[LF_FACESIZE - 1] = '\0';
-  if (const auto match = MatchFace(font->request)) OpenFace(*font, *match);
+  // A font that no face backs still works, with empty glyphs; say why its text will not show.
+  const auto match = MatchFace(font->request);
+  if (!match) {
+    std::fprintf(stderr, "Widokan: no font file matches %s\n", RequestText(font->request).c_str());
+  } else if (!OpenFontFile(*font, match->file, match->index)) {
+    std::fprintf(stderr, "Widokan: %s, the font file for %s, cannot be read\n", match->file.c_str(),
+                 RequestText(font->request).c_str());
+  } else {
+    font->family = match->family;
+    font->style = match->style;
+  }
   return font.release(); // owned by the caller until DeleteObject
 }
 

@@ -1,20 +1,34 @@
-// Outline glyph lists: FreeType outlines in design units, meshed by GlyphMesher and compiled as
-// lit polygons (or contour lines) that end with the glyph's advance.
+// Outline glyph lists: FreeType outlines in design units, meshed by GlyphMesher on worker threads
+// and compiled on the calling thread as lit polygons (or contour lines) that end with the glyph's
+// advance.
 #include "DeviceContext.h"
 #include "FontFace.h"
 #include "GlyphMesh.h"
 
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <limits>
+#include <system_error>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace {
 
+// 26.6 fixed point at the outline size is design units times 64.
+constexpr double kUnitsPerDesignUnit = 64.0;
+
 OutlinePoint ToPoint(const FT_Vector* v) {
-  return {static_cast<double>(v->x), static_cast<double>(v->y)};
+  return {static_cast<double>(v->x) / kUnitsPerDesignUnit,
+          static_cast<double>(v->y) / kUnitsPerDesignUnit};
 }
 
 GlyphOutline* Target(void* user) { return static_cast<GlyphOutline*>(user); }
@@ -43,26 +57,52 @@ void Vertex(const Vec3& v) {
   glVertex3f(static_cast<GLfloat>(v.x), static_cast<GLfloat>(v.y), static_cast<GLfloat>(v.z));
 }
 
-// The front face goes last, and every list leaves its normal (0, 0, 1) current: lit geometry
-// drawn after the text without a normal of its own (a raster position, say) faces the viewer.
-void EmitPolygons(const GlyphMesh& mesh) {
-  glBegin(GL_QUADS);
-  for (const MeshQuad& q : mesh.walls) {
-    glNormal3f(static_cast<GLfloat>(q.normal.x), static_cast<GLfloat>(q.normal.y), 0.0f);
-    for (const Vec3& v : q.v)
-      Vertex(v);
+GLenum Mode(FacePrimitive::Kind kind) {
+  switch (kind) {
+  case FacePrimitive::Fan: return GL_TRIANGLE_FAN;
+  case FacePrimitive::Strip: return GL_TRIANGLE_STRIP;
+  case FacePrimitive::Triangles: break;
   }
-  glEnd();
-  glBegin(GL_TRIANGLES);
+  return GL_TRIANGLES;
+}
+
+void EmitFaces(const std::vector<FacePrimitive>& faces) {
+  // Loose triangles share one batch; fans and strips each take their own.
+  const auto loose = [](const FacePrimitive& p) { return p.kind == FacePrimitive::Triangles; };
+  if (std::any_of(faces.begin(), faces.end(), loose)) {
+    glBegin(GL_TRIANGLES);
+    for (const FacePrimitive& p : faces)
+      if (loose(p))
+        for (const Vec3& v : p.v)
+          Vertex(v);
+    glEnd();
+  }
+  for (const FacePrimitive& p : faces) {
+    if (p.kind == FacePrimitive::Triangles) continue;
+    glBegin(Mode(p.kind));
+    for (const Vec3& v : p.v)
+      Vertex(v);
+    glEnd();
+  }
+}
+
+// Walls, then the back, then the front; every list leaves the front's normal (0, 0, 1) current:
+// lit geometry drawn after the text without a normal of its own (a raster position, say) faces
+// the viewer.
+void EmitPolygons(const GlyphMesh& mesh) {
+  for (const WallStrip& wall : mesh.walls) {
+    glBegin(GL_QUAD_STRIP);
+    for (const WallVertex& v : wall.v) {
+      glNormal3f(static_cast<GLfloat>(v.normal.x), static_cast<GLfloat>(v.normal.y), 0.0f);
+      Vertex(v.front);
+      Vertex(v.back);
+    }
+    glEnd();
+  }
   glNormal3f(0, 0, -1);
-  for (const MeshTriangle& t : mesh.back)
-    for (const Vec3& v : t.v)
-      Vertex(v);
+  EmitFaces(mesh.back);
   glNormal3f(0, 0, 1);
-  for (const MeshTriangle& t : mesh.front)
-    for (const Vec3& v : t.v)
-      Vertex(v);
-  glEnd();
+  EmitFaces(mesh.front);
   glNormal3f(0, 0, 1);
 }
 
@@ -92,53 +132,190 @@ GLYPHMETRICSFLOAT Metrics(const GlyphMesh& mesh, double scale) {
   return m;
 }
 
+// Processors this thread may run on.
+unsigned UsableProcessors() {
+  unsigned count = std::max(1u, std::thread::hardware_concurrency());
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    count = std::min(count, static_cast<unsigned>(std::max(1, CPU_COUNT(&set))));
+#endif
+  return count;
+}
+
+// What one meshing thread owns: a face and a tessellator.
+struct GlyphWorkshop {
+  GlyphWorkshop(const FontObject& font, double tolerance, double extrusion)
+      : face(font.file, font.faceIndex), tolerance(tolerance), extrusion(extrusion) {}
+  GlyphMesh Build(FT_UInt glyph) const {
+    return mesher.Build(face.Load(glyph), tolerance, extrusion);
+  }
+  OutlineFace face;
+  mutable GlyphMesher mesher;
+  double tolerance, extrusion;
+};
+
+// The meshes of a run of glyphs, made one glyph per task by worker threads and by the caller
+// while it waits, handed to `use` on the calling thread in glyph order.
+class GlyphMeshQueue {
+public:
+  GlyphMeshQueue(const FontObject& font, std::vector<FT_UInt> glyphs, double tolerance,
+                 double extrusion)
+      : font_(font), glyphs_(std::move(glyphs)), tolerance_(tolerance), extrusion_(extrusion),
+        slots_(std::make_unique<Slot[]>(glyphs_.size())) {}
+
+  void Run(unsigned workers, const std::function<void(std::size_t, const GlyphMesh&)>& use) {
+    std::vector<std::jthread> threads;
+    for (unsigned w = 0; w < workers; ++w) {
+      try {
+        threads.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break; // fewer threads: the caller meshes the rest
+      }
+    }
+    std::unique_ptr<GlyphWorkshop> own;
+    for (std::size_t i = 0; i < glyphs_.size(); ++i) {
+      Slot& slot = slots_[i];
+      while (!slot.ready.load(std::memory_order_acquire)) {
+        const std::size_t task = next_.fetch_add(1);
+        if (task < glyphs_.size()) {
+          if (!own) own = std::make_unique<GlyphWorkshop>(font_, tolerance_, extrusion_);
+          Mesh(*own, task);
+        } else {
+          slot.ready.wait(false, std::memory_order_acquire);
+        }
+      }
+      use(i, slot.mesh);
+      slot.mesh = GlyphMesh{};
+    }
+  }
+
+private:
+  struct Slot {
+    GlyphMesh mesh;
+    std::atomic<bool> ready{false};
+  };
+
+  void Work() {
+    std::unique_ptr<GlyphWorkshop> workshop;
+    for (std::size_t task = next_.fetch_add(1); task < glyphs_.size(); task = next_.fetch_add(1)) {
+      if (!workshop) workshop = std::make_unique<GlyphWorkshop>(font_, tolerance_, extrusion_);
+      Mesh(*workshop, task);
+    }
+  }
+
+  // A glyph that cannot be meshed (out of memory) draws nothing; its slot is filled all the
+  // same, so that the caller never waits for it in vain.
+  void Mesh(const GlyphWorkshop& workshop, std::size_t task) {
+    Slot& slot = slots_[task];
+    try {
+      slot.mesh = workshop.Build(glyphs_[task]);
+    } catch (const std::bad_alloc&) {
+      slot.mesh = GlyphMesh{};
+    }
+    slot.ready.store(true, std::memory_order_release);
+    slot.ready.notify_one();
+  }
+
+  const FontObject& font_;
+  const std::vector<FT_UInt> glyphs_;
+  const double tolerance_, extrusion_;
+  std::unique_ptr<Slot[]> slots_;
+  std::atomic<std::size_t> next_{0};
+};
+
 } // namespace
 
-GlyphOutline LoadGlyphOutline(HFONT font, DWORD code) {
+OutlineFace::OutlineFace(const std::string& file, int index) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return;
+  library_.reset(library);
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, file.c_str(), index, &face) != 0) return;
+  std::unique_ptr<FT_FaceRec_, FtFaceDeleter> owned(face);
+  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) return;
+  // At 72 dots per inch a point is a pixel: units_per_EM pixels to the em, 64 units each.
+  const auto size = static_cast<FT_F26Dot6>(face->units_per_EM) * 64;
+  if (FT_Set_Char_Size(face, 0, size, 72, 72) != 0) return;
+  face_ = std::move(owned);
+}
+
+GlyphOutline OutlineFace::Load(FT_UInt glyph) const {
   GlyphOutline outline;
-  if (!font || !font->face) return outline;
-  FT_Face face = font->face.get();
-  outline.glyphIndex = GlyphIndexOf(*font, code);
-  if (FT_Load_Glyph(face, outline.glyphIndex, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0)
-    return outline;
-  const FT_GlyphSlot slot = face->glyph;
-  outline.unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 1;
-  outline.advanceX = static_cast<double>(slot->advance.x);
-  outline.advanceY = static_cast<double>(slot->advance.y);
-  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+  if (!face_) return outline;
+  FT_Face face = face_.get();
+  outline.loaded = true;
+  outline.glyphIndex = glyph;
+  outline.unitsPerEm = face->units_per_EM;
+  constexpr FT_Int32 flags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_NO_AUTOHINT;
+  if (FT_Load_Glyph(face, glyph, flags) == 0) {
+    const FT_GlyphSlot slot = face->glyph;
+    outline.advanceX = static_cast<double>(slot->advance.x) / kUnitsPerDesignUnit;
+    outline.advanceY = static_cast<double>(slot->advance.y) / kUnitsPerDesignUnit;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return outline;
     outline.fillRule =
         (slot->outline.flags & FT_OUTLINE_EVEN_ODD_FILL) ? FillRule::EvenOdd : FillRule::NonZero;
     const FT_Outline_Funcs funcs{OnMoveTo, OnLineTo, OnConicTo, OnCubicTo, 0, 0};
-    if (FT_Outline_Decompose(&slot->outline, &funcs, &outline) != 0) return GlyphOutline{};
+    if (FT_Outline_Decompose(&slot->outline, &funcs, &outline) == 0) return outline;
   }
-  outline.loaded = true;
+  // Rejected: no shape, but the advance that the font records, which needs no outline.
+  outline.rejected = true;
+  outline.contours.clear();
+  FT_Fixed advance = 0;
+  if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) advance = 0;
+  outline.advanceX = static_cast<double>(advance);
+  outline.advanceY = 0;
   return outline;
+}
+
+GlyphOutline LoadGlyphOutline(HFONT font, DWORD code) {
+  if (!font || !font->face) return GlyphOutline{};
+  return OutlineFace(font->file, font->faceIndex).Load(GlyphIndexOf(*font, code));
+}
+
+unsigned DefaultOutlineWorkers() { return UsableProcessors() - 1; }
+
+void MeshGlyphs(const FontObject& font, DWORD first, DWORD count, double tolerance,
+                double extrusion, unsigned workers,
+                const std::function<void(std::size_t, const GlyphMesh&)>& use) {
+  std::vector<FT_UInt> glyphs(count);
+  for (DWORD i = 0; i < count; ++i)
+    glyphs[i] = GlyphIndexOf(font, first + i);
+  GlyphMeshQueue queue(font, std::move(glyphs), tolerance, extrusion);
+  queue.Run(std::min<unsigned>(workers, count), use);
+}
+
+BOOL UseFontOutlines(HFONT font, DWORD first, DWORD count, DWORD listBase, FLOAT deviation,
+                     FLOAT extrusion, int format, GLYPHMETRICSFLOAT* metrics, unsigned workers) {
+  const bool usable = font && font->face && FT_IS_SCALABLE(font->face.get());
+  const double unitsPerEm = usable ? font->face->units_per_EM : 1.0;
+  if (!usable) {
+    for (DWORD i = 0; i < count; ++i) {
+      glNewList(listBase + i, GL_COMPILE);
+      glEndList();
+      if (metrics) metrics[i] = GLYPHMETRICSFLOAT{};
+    }
+    return FALSE;
+  }
+  // The deviation is a fraction of the em; 0 asks for the finest flattening, one design unit.
+  const double tolerance = std::max(1.0, static_cast<double>(deviation) * unitsPerEm);
+  MeshGlyphs(*font, first, count, tolerance, extrusion, workers,
+             [&](std::size_t i, const GlyphMesh& mesh) {
+               glNewList(listBase + static_cast<DWORD>(i), GL_COMPILE);
+               if (format == WGL_FONT_LINES)
+                 EmitLines(mesh, 1.0 / unitsPerEm);
+               else
+                 EmitPolygons(mesh);
+               glTranslated(mesh.advanceX, mesh.advanceY, 0);
+               glEndList();
+               if (metrics) metrics[i] = Metrics(mesh, 1.0 / unitsPerEm);
+             });
+  return TRUE;
 }
 
 BOOL wglUseFontOutlinesA(HDC dc, DWORD first, DWORD count, DWORD listBase, FLOAT deviation,
                          FLOAT extrusion, int format, GLYPHMETRICSFLOAT* metrics) {
-  HFONT font = dc ? dc->selectedFont : nullptr;
-  const bool usable = font && font->face && FT_IS_SCALABLE(font->face.get());
-  const double unitsPerEm = usable ? font->face->units_per_EM : 1.0;
-  // The deviation is a fraction of the em; 0 asks for the finest flattening, one design unit.
-  const double tolerance = std::max(1.0, static_cast<double>(deviation) * unitsPerEm);
-  GlyphMesher mesher;
-  for (DWORD i = 0; i < count; ++i) {
-    GlyphMesh mesh;
-    glNewList(listBase + i, GL_COMPILE);
-    if (usable) {
-      const GlyphOutline outline = LoadGlyphOutline(font, first + i);
-      if (outline.loaded) {
-        mesh = mesher.Build(outline, tolerance, extrusion);
-        if (format == WGL_FONT_LINES)
-          EmitLines(mesh, 1.0 / unitsPerEm);
-        else
-          EmitPolygons(mesh);
-        glTranslated(mesh.advanceX, mesh.advanceY, 0);
-      }
-    }
-    glEndList();
-    if (metrics) metrics[i] = Metrics(mesh, 1.0 / unitsPerEm);
-  }
-  return usable ? TRUE : FALSE;
+  return UseFontOutlines(dc ? dc->selectedFont : nullptr, first, count, listBase, deviation,
+                         extrusion, format, metrics, DefaultOutlineWorkers());
 }

@@ -4,7 +4,10 @@
 
 #include "platform/GlyphMesh.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -35,16 +38,64 @@ TEST(FontMatch, DemoFacesResolveToMetricCompatibleFaces) {
   }
 }
 
-TEST(FontMatch, UnknownOrEmptyFaceNameFallsBackToSomeFace) {
+TEST(FontMatch, UnknownOrEmptyFaceNameFallsBackToSomeFaceSilently) {
   for (const char* name : {"Qzxv No Such Face", ""}) {
     SCOPED_TRACE(name);
+    ::testing::internal::CaptureStderr();
     const FontPtr font = RequestFont({name, false, false});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(DescribeFont(font.get()).loaded);
     const GlyphOutline a = LoadGlyphOutline(font.get(), 'A');
     EXPECT_TRUE(a.loaded);
     EXPECT_FALSE(a.contours.empty());
     EXPECT_GT(a.advanceX, 0);
   }
+}
+
+// Fontconfig with a configuration of its own for as long as it lives: one font folder, empty.
+class NoFontFiles {
+public:
+  NoFontFiles()
+      : dir_(std::filesystem::temp_directory_path() /
+             ("widokan-no-fonts-" +
+              std::to_string(::testing::UnitTest::GetInstance()->random_seed()))),
+        previous_(FcConfigReference(nullptr)), config_(FcConfigCreate()) {
+    std::filesystem::create_directories(dir_);
+    const std::string xml = "<fontconfig><dir>" + dir_.string() + "</dir><cachedir>" +
+                            dir_.string() + "</cachedir></fontconfig>";
+    FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue);
+    FcConfigBuildFonts(config_);
+    FcConfigSetCurrent(config_);
+  }
+  ~NoFontFiles() {
+    FcConfigSetCurrent(previous_);
+    FcConfigDestroy(previous_);
+    FcConfigDestroy(config_);
+    std::filesystem::remove_all(dir_);
+  }
+  NoFontFiles(const NoFontFiles&) = delete;
+  NoFontFiles& operator=(const NoFontFiles&) = delete;
+
+private:
+  std::filesystem::path dir_;
+  FcConfig* previous_;
+  FcConfig* config_;
+};
+
+TEST(FontMatch, RequestsThatNoFaceFileMatchesSaySoOnStandardError) {
+  const NoFontFiles none;
+  ::testing::internal::CaptureStderr();
+  const FontRequest requests[] = {{"Arial CE", true, false},
+                                  {"Times New Roman CE", false, true},
+                                  {"Courier New CE", false, false},
+                                  {"", true, true}};
+  for (const FontRequest& request : requests)
+    EXPECT_FALSE(DescribeFont(RequestFont(request).get()).loaded) << request.face;
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Widokan: no font file matches \"Arial CE\" (bold)\n"
+            "Widokan: no font file matches \"Times New Roman CE\" (italic)\n"
+            "Widokan: no font file matches \"Courier New CE\" (regular)\n"
+            "Widokan: no font file matches \"\" (bold, italic)\n");
 }
 
 TEST(FontMatch, HighCodesMapThroughTheAnsiCodePage) {

@@ -4,12 +4,17 @@
 #include "TestSupport.h"
 #include "TextTestSupport.h"
 
+#include "platform/FontFace.h"
 #include "platform/GlyphMesh.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -169,6 +174,130 @@ TEST_F(TextInGl, FontWithoutAFaceGivesEmptyLists) {
   EXPECT_EQ(Modelview()[12], 0.0f);
   glDeleteLists(bitmaps, 256);
   glDeleteLists(outlines, 256);
+}
+
+TEST_F(TextInGl, OutlineMeshesAreTheSameOnWorkerThreadsOrNot) {
+  for (const FontRequest& request :
+       {FontRequest{"Arial CE", true, false}, FontRequest{"Times New Roman CE", false, true}}) {
+    SCOPED_TRACE(request.face);
+    const FontPtr font = RequestFont(request);
+    std::vector<GlyphMesh> serial, parallel;
+    std::vector<std::size_t> order;
+    MeshGlyphs(*font, 0, 256, 1.0, 0.2, 0,
+               [&](std::size_t, const GlyphMesh& m) { serial.push_back(m); });
+    MeshGlyphs(*font, 0, 256, 1.0, 0.2, 3, [&](std::size_t i, const GlyphMesh& m) {
+      order.push_back(i);
+      parallel.push_back(m);
+    });
+    ASSERT_EQ(serial.size(), 256u);
+    ASSERT_EQ(parallel.size(), 256u);
+    std::size_t solid = 0;
+    for (std::size_t c = 0; c < 256; ++c) {
+      EXPECT_EQ(order[c], c) << "handed over out of order";
+      EXPECT_TRUE(serial[c] == parallel[c]) << "code " << c;
+      solid += serial[c].walls.empty() ? 0 : 1;
+    }
+    EXPECT_GT(solid, 150u);
+  }
+}
+
+// Pixels that a list draws in white on black, the em square filling the window's height.
+int LitPixels(const TForm& form, GLuint list) {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  for (GLenum cap : {GL_LIGHTING, GL_TEXTURE_2D, GL_FOG, GL_DEPTH_TEST, GL_BLEND})
+    glDisable(cap);
+  glViewport(0, 0, form.ClientWidth(), form.ClientHeight());
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(-0.2, 2.5, -0.3, 1.1, -2, 2);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColor3f(1, 1, 1);
+  glCallList(list);
+  glFinish();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopAttrib();
+  const std::vector<unsigned char> frame = ReadFrame(form);
+  int lit = 0;
+  for (std::size_t i = 0; i < frame.size(); i += 4)
+    lit += frame[i] != 0 ? 1 : 0;
+  return lit;
+}
+
+// A copy of a TrueType file in which the glyph of one character is damaged so that FreeType
+// rejects it: its contour count is set beyond what any glyph may hold. The advance tables stay.
+class DamagedGlyphFile {
+public:
+  DamagedGlyphFile(const std::string& source, FT_UInt glyph)
+      : path_(std::filesystem::temp_directory_path() /
+              ("widokan-damaged-" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".ttf")) {
+    std::ifstream in(source, std::ios::binary);
+    std::vector<unsigned char> font{std::istreambuf_iterator<char>(in), {}};
+    const auto u16 = [&](std::size_t at) { return unsigned(font.at(at) << 8 | font.at(at + 1)); };
+    const auto u32 = [&](std::size_t at) { return std::size_t(u16(at)) << 16 | u16(at + 2); };
+    std::size_t head = 0, loca = 0, glyf = 0;
+    for (unsigned t = 0, tables = u16(4); t < tables; ++t) {
+      const std::size_t record = 12 + 16 * t;
+      const std::string tag(font.begin() + record, font.begin() + record + 4);
+      if (tag == "head") head = u32(record + 8);
+      if (tag == "loca") loca = u32(record + 8);
+      if (tag == "glyf") glyf = u32(record + 8);
+    }
+    EXPECT_TRUE(head && loca && glyf);
+    const bool longOffsets = u16(head + 50) == 1;
+    const std::size_t offset = longOffsets ? u32(loca + 4 * glyph) : 2 * u16(loca + 2 * glyph);
+    font.at(glyf + offset) = 0x7F; // numberOfContours = 32767
+    font.at(glyf + offset + 1) = 0xFF;
+    std::ofstream(path_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(font.data()),
+               static_cast<std::streamsize>(font.size()));
+  }
+  ~DamagedGlyphFile() { std::filesystem::remove(path_); }
+  DamagedGlyphFile(const DamagedGlyphFile&) = delete;
+  DamagedGlyphFile& operator=(const DamagedGlyphFile&) = delete;
+  std::string Path() const { return path_.string(); }
+
+private:
+  std::filesystem::path path_;
+};
+
+TEST_F(TextInGl, GlyphTheFaceRejectsAdvancesAndDrawsNothing) {
+  const FontPtr sound = RequestFont({"Arial CE", true, false});
+  const FT_UInt glyphA = GlyphIndexOf(*sound, 'A');
+  const GlyphOutline soundA = LoadGlyphOutline(sound.get(), 'A');
+  ASSERT_FALSE(soundA.rejected);
+  ASSERT_GT(soundA.advanceX, 0);
+
+  const DamagedGlyphFile damaged(sound->file, glyphA);
+  FontObject font;
+  font.request.lfHeight = 30;
+  ASSERT_TRUE(OpenFontFile(font, damaged.Path(), 0));
+  const GlyphOutline rejected = LoadGlyphOutline(&font, 'A');
+  EXPECT_TRUE(rejected.loaded);
+  EXPECT_TRUE(rejected.rejected);
+  EXPECT_TRUE(rejected.contours.empty());
+  EXPECT_EQ(rejected.advanceX, soundA.advanceX);
+
+  const GLuint base = glGenLists(256);
+  ASSERT_TRUE(UseFontOutlines(&font, 0, 256, base, 0, 0.2f, WGL_FONT_POLYGONS, nullptr, 2));
+  EXPECT_EQ(LitPixels(*scene_, base + 'A'), 0) << "the rejected glyph drew something";
+  EXPECT_GT(LitPixels(*scene_, base + 'B'), 100);
+  glLoadIdentity();
+  glCallList(base + 'A');
+  EXPECT_NEAR(Modelview()[12], soundA.advanceX / soundA.unitsPerEm, 1e-6);
+  glLoadIdentity();
+  PrintText("AB", base); // B follows A's advance, not on top of it
+  EXPECT_NEAR(Modelview()[12],
+              (soundA.advanceX + LoadGlyphOutline(&font, 'B').advanceX) / soundA.unitsPerEm, 1e-5);
+  glDeleteLists(base, 256);
 }
 
 // Bitmap text drawn in a window-pixel projection and read back.

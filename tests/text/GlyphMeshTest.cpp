@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <set>
 
 namespace {
 
@@ -75,11 +76,19 @@ Vec3 CrossV(Vec3 a, Vec3 b) {
 }
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-double FrontArea(const GlyphMesh& mesh) {
+double Area(const std::vector<MeshTriangle>& triangles) {
   double area = 0;
-  for (const MeshTriangle& t : mesh.front)
-    area += 0.5 * CrossV(Sub(t.v[1], t.v[0]), Sub(t.v[2], t.v[0])).z;
+  for (const MeshTriangle& t : triangles)
+    area += 0.5 * std::abs(CrossV(Sub(t.v[1], t.v[0]), Sub(t.v[2], t.v[0])).z);
   return area;
+}
+
+std::set<std::pair<double, double>> Corners(const std::vector<MeshTriangle>& triangles) {
+  std::set<std::pair<double, double>> corners;
+  for (const MeshTriangle& t : triangles)
+    for (const Vec3& v : t.v)
+      corners.insert({v.x, v.y});
+  return corners;
 }
 
 // Everything a solid glyph must satisfy. `area` is the enclosed area in design units squared,
@@ -90,31 +99,26 @@ void ExpectSoundMesh(const GlyphOutline& outline, const GlyphMesh& mesh, double 
   EXPECT_FALSE(mesh.tessellationFailed);
   EXPECT_NEAR(mesh.advanceX, outline.advanceX * scale, 1e-12);
 
-  // Front area equals the enclosed area under the fill rule.
-  EXPECT_NEAR(FrontArea(mesh), area * scale * scale, 0.005 * area * scale * scale + 1e-12);
-
-  // Faces: flat, facing their normal, and the back mirrors the front.
-  ASSERT_EQ(mesh.back.size(), mesh.front.size());
-  for (std::size_t i = 0; i < mesh.front.size(); ++i) {
-    const MeshTriangle &f = mesh.front[i], &b = mesh.back[i];
-    EXPECT_EQ(f.normal.z, 1.0);
-    EXPECT_EQ(b.normal.z, -1.0);
-    for (const MeshTriangle* t : {&f, &b}) {
-      EXPECT_TRUE(Finite(t->v[0]) && Finite(t->v[1]) && Finite(t->v[2]));
-      EXPECT_GT(Dot(CrossV(Sub(t->v[1], t->v[0]), Sub(t->v[2], t->v[0])), t->normal), 0);
+  // Faces: flat, facing their normal, the front covering the enclosed area under the fill rule
+  // and the back mirroring it.
+  const auto front = Triangles(mesh.front, {0, 0, 1}), back = Triangles(mesh.back, {0, 0, -1});
+  EXPECT_NEAR(Area(front), area * scale * scale, 0.005 * area * scale * scale + 1e-12);
+  EXPECT_EQ(back.size(), front.size());
+  EXPECT_NEAR(Area(back), Area(front), 1e-12);
+  EXPECT_TRUE(Corners(back) == Corners(front));
+  for (const auto* faces : {&front, &back})
+    for (const MeshTriangle& t : *faces) {
+      EXPECT_TRUE(Finite(t.v[0]) && Finite(t.v[1]) && Finite(t.v[2]));
+      EXPECT_GT(Dot(CrossV(Sub(t.v[1], t.v[0]), Sub(t.v[2], t.v[0])), t.normal), 0);
+      for (const Vec3& v : t.v)
+        EXPECT_EQ(v.z, t.normal.z > 0 ? 0.0 : -kExtrusion);
     }
-    for (int k = 0; k < 3; ++k) {
-      EXPECT_EQ(f.v[k].z, 0.0);
-      EXPECT_DOUBLE_EQ(b.v[k].z, -kExtrusion);
-      const bool mirrored = std::any_of(b.v.begin(), b.v.end(),
-                                        [&](Vec3 v) { return v.x == f.v[k].x && v.y == f.v[k].y; });
-      EXPECT_TRUE(mirrored) << "front triangle " << i << " vertex " << k;
-    }
-  }
 
-  // Walls: unit normals perpendicular to the wall, pointing out of the solid (probed against the
-  // exact outline, beyond the flattening error); their front edges, directed with the solid on
-  // the left, form closed loops as long as the outline of the filled region.
+  // Walls: closed strips of front and back pairs, unit normals in the plane that lean no more
+  // than half the corner angle from the wall's own perpendicular, and walls that face out of the
+  // solid (probed against the exact outline, beyond the flattening error). Their front edges,
+  // directed with the solid on the left, form closed loops as long as the outline of the filled
+  // region.
   std::vector<std::vector<OutlinePoint>> exact;
   for (const OutlineContour& c : outline.contours)
     exact.push_back(ReferencePolygon(c));
@@ -122,34 +126,35 @@ void ExpectSoundMesh(const GlyphOutline& outline, const GlyphMesh& mesh, double 
     const int w = Winding(exact, {x, y});
     return outline.fillRule == FillRule::EvenOdd ? (w % 2) != 0 : w != 0;
   };
+  const double lean = std::cos(kCornerDegrees / 2 * std::numbers::pi / 180) - 1e-9;
   std::map<std::pair<double, double>, int> balance; // edges leaving minus edges entering
   double length = 0;
   for (std::size_t i = 0; i < mesh.walls.size(); ++i) {
     SCOPED_TRACE("wall " + std::to_string(i));
-    const MeshQuad& q = mesh.walls[i];
-    std::vector<Vec3> front, back;
-    for (const Vec3& v : q.v)
-      (v.z == 0 ? front : back).push_back(v);
-    ASSERT_EQ(front.size(), 2u);
-    ASSERT_EQ(back.size(), 2u);
-    for (const Vec3& v : back) {
-      EXPECT_DOUBLE_EQ(v.z, -kExtrusion);
-      EXPECT_TRUE(std::any_of(front.begin(), front.end(),
-                              [&](Vec3 f) { return f.x == v.x && f.y == v.y; }));
+    const WallStrip& wall = mesh.walls[i];
+    ASSERT_GE(wall.v.size(), 4u);
+    EXPECT_EQ(wall.v.front().front, wall.v.back().front) << "the strip does not close";
+    for (const WallVertex& v : wall.v) {
+      EXPECT_EQ(v.front.z, 0.0);
+      EXPECT_DOUBLE_EQ(v.back.z, -kExtrusion);
+      EXPECT_TRUE(v.front.x == v.back.x && v.front.y == v.back.y);
+      EXPECT_NEAR(std::sqrt(Dot(v.normal, v.normal)), 1.0, 1e-12);
+      EXPECT_EQ(v.normal.z, 0.0);
     }
-    EXPECT_NEAR(std::sqrt(Dot(q.normal, q.normal)), 1.0, 1e-12);
-    for (int e = 0; e < 4; ++e)
-      EXPECT_NEAR(Dot(q.normal, Sub(q.v[(e + 1) % 4], q.v[e])), 0, 1e-12);
-    EXPECT_GT(Dot(CrossV(Sub(q.v[1], q.v[0]), Sub(q.v[2], q.v[1])), q.normal), 0);
-
-    Vec3 from = front[0], to = front[1];
-    if (CrossV(Sub(to, from), q.normal).z > 0) std::swap(from, to);
-    ++balance[{from.x, from.y}];
-    --balance[{to.x, to.y}];
-    length += std::hypot(to.x - from.x, to.y - from.y) / scale;
-    const double mx = (from.x + to.x) / 2 / scale, my = (from.y + to.y) / 2 / scale, probe = 3.0;
-    EXPECT_TRUE(filled(mx - probe * q.normal.x, my - probe * q.normal.y)) << "no solid behind";
-    EXPECT_FALSE(filled(mx + probe * q.normal.x, my + probe * q.normal.y)) << "faces inwards";
+    for (std::size_t k = 0; k + 1 < wall.v.size(); ++k) {
+      const Vec3 from = wall.v[k].front, to = wall.v[k + 1].front;
+      if (from == to) continue; // a corner's split
+      const MeshQuad q = Quads({{wall.v[k], wall.v[k + 1]}}).at(0);
+      EXPECT_GE(Dot(wall.v[k].normal, q.normal), lean);
+      EXPECT_GE(Dot(wall.v[k + 1].normal, q.normal), lean);
+      EXPECT_GT(Dot(CrossV(Sub(q.v[1], q.v[0]), Sub(q.v[2], q.v[1])), q.normal), 0);
+      ++balance[{from.x, from.y}];
+      --balance[{to.x, to.y}];
+      length += std::hypot(to.x - from.x, to.y - from.y) / scale;
+      const double mx = (from.x + to.x) / 2 / scale, my = (from.y + to.y) / 2 / scale, probe = 3.0;
+      EXPECT_TRUE(filled(mx - probe * q.normal.x, my - probe * q.normal.y)) << "no solid behind";
+      EXPECT_FALSE(filled(mx + probe * q.normal.x, my + probe * q.normal.y)) << "faces inwards";
+    }
   }
   for (const auto& [point, count] : balance)
     EXPECT_EQ(count, 0) << "walls do not close at " << point.first << "," << point.second;
@@ -228,6 +233,13 @@ std::vector<SyntheticCase> SyntheticCases() {
        Synthetic({Square(0, 0, 300, false), Square(100, 100, 100, true)}), 80000, 2, 1600},
       {"counter-clockwise outer contour, clockwise hole",
        Synthetic({Square(0, 0, 300, true), Square(100, 100, 100, false)}), 80000, 2, 1600},
+      {"nested contours turning the same way, non-zero: the inner one lies inside the solid",
+       Synthetic({Square(0, 0, 300, true), Square(100, 100, 100, true)}), 90000, 2, 1200},
+      {"nested contours turning the same way, even-odd: the inner one is a hole",
+       Synthetic({Square(0, 0, 300, true), Square(100, 100, 100, true)}, FillRule::EvenOdd), 80000,
+       2, 1600},
+      {"contours that touch at a corner",
+       Synthetic({Square(0, 0, 100, true), Square(100, 100, 100, true)}), 20000, 2, 800},
       {"cubic curves", Synthetic({CubicCircle(500)}), circle, 1, 2 * std::numbers::pi * 500},
       {"no contours (a space)", Synthetic({}), 0, 0, 0},
       {"only degenerate contours",
@@ -247,6 +259,35 @@ TEST(GlyphMesh, SyntheticOutlinesGiveSoundSolids) {
       EXPECT_TRUE(mesh.walls.empty());
     }
   }
+}
+
+TEST(GlyphMesh, WallsAreSharpAtCornersAndSmoothAlongCurves) {
+  GlyphMesher mesher;
+  // A square: four corners, each pair twice with its own wall's normal.
+  const GlyphMesh square = mesher.Build(Synthetic({Square(0, 0, 100, true)}), 1.0, kExtrusion);
+  ASSERT_EQ(square.walls.size(), 1u);
+  const WallStrip& sharp = square.walls[0];
+  EXPECT_EQ(sharp.v.size(), 8u);
+  for (std::size_t k = 0; k + 1 < sharp.v.size(); ++k) {
+    if (sharp.v[k].front == sharp.v[k + 1].front) continue;
+    EXPECT_EQ(sharp.v[k].normal, sharp.v[k + 1].normal) << "a flat wall shaded unevenly";
+  }
+  // A circle: no corner, one pair per point and the closing pair, normals pointing away from
+  // the centre.
+  const GlyphMesh circle = mesher.Build(Synthetic({CubicCircle(500)}), 1.0, kExtrusion);
+  ASSERT_EQ(circle.walls.size(), 1u);
+  const WallStrip& round = circle.walls[0];
+  EXPECT_EQ(round.v.size(), circle.contours[0].size() + 1);
+  for (const WallVertex& v : round.v) {
+    const double r = std::hypot(v.front.x, v.front.y);
+    EXPECT_NEAR(v.normal.x * v.front.x / r + v.normal.y * v.front.y / r, 1.0, 1e-3);
+  }
+  // Fewer vertices than independent faces would need: shared along the wall, fans and strips on
+  // the faces.
+  std::size_t independent =
+      3 * (Triangles(circle.front, {0, 0, 1}).size() + Triangles(circle.back, {0, 0, -1}).size()) +
+      4 * Quads(round).size();
+  EXPECT_LT(VertexCount(circle), independent / 2);
 }
 
 TEST(GlyphMesh, CurvesAreFlattenedToTheTolerance) {
