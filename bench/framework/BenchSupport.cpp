@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include "platform/Testing.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -169,16 +171,9 @@ void PumpEvents(int milliseconds) { Application->ProcessMessagesFor(milliseconds
 bool ShowAndWait(TForm& form, int clientWidth, int clientHeight) {
   if (clientWidth > 0) form.SetClientSize(clientWidth, clientHeight);
   form.Show();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    Application->ProcessMessages();
-    if (form.Exposed() && form.ClientWidth() > 0) {
-      PumpEvents(100); // the window manager's framing and the first paints
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
+  if (!WaitUntilExposed(form)) return false;
+  PumpEvents(100); // the window manager's framing and the first paints
+  return true;
 }
 
 void ReportEvent(const char* event) {

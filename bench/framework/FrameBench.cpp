@@ -29,16 +29,6 @@ bench::Summary TimeCalls(const std::function<void(int)>& step) {
   return bench::Summarise(std::move(micros));
 }
 
-void Send(TForm& form, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TMessage message;
-  message.Msg = msg;
-  message.WParam = wParam;
-  message.LParam = lParam;
-  form.WndProc(message);
-}
-
-LPARAM Point(int x, int y) { return static_cast<LPARAM>((y & 0xFFFF) << 16 | (x & 0xFFFF)); }
-
 } // namespace
 
 int main() {
@@ -59,12 +49,13 @@ int main() {
                    "us");
 
     // A drag to the left button's rhythm: press once, then moves along a 200-pixel path.
-    Send(*form, WM_LBUTTONDOWN, MK_LBUTTON, Point(100, 100));
+    form->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeMouseLParam(100, 100));
     bench::Figures("framework.mouse_move_lbutton", TimeCalls([&](int i) {
-                     Send(*form, WM_MOUSEMOVE, MK_LBUTTON, Point(100 + i % 200, 100 + i % 50));
+                     form->Perform(WM_MOUSEMOVE, MK_LBUTTON,
+                                   MakeMouseLParam(100 + i % 200, 100 + i % 50));
                    }),
                    "us");
-    Send(*form, WM_LBUTTONUP, 0, Point(100, 100));
+    form->Perform(WM_LBUTTONUP, 0, MakeMouseLParam(100, 100));
   }
   Application->Shutdown();
   return 0;

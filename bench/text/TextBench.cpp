@@ -10,6 +10,7 @@
 #include "platform/FontFace.h"
 #include "platform/Fonts.h"
 #include "platform/GlyphMesh.h"
+#include "platform/Testing.h"
 
 #include <GL/gl.h>
 
@@ -17,7 +18,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -222,10 +222,7 @@ int main() {
   auto scene = Construct<BenchScene>(Application);
   scene->SetClientSize(640, 480);
   scene->Show();
-  for (int i = 0; i < 2000 && !scene->Exposed(); ++i) {
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  WaitUntilExposed(*scene);
 
   std::vector<PeerFace> peerFaces, peerOutlineFaces;
   for (const Face& face : kFaces) {

@@ -4,7 +4,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -74,12 +76,36 @@ void CompileBitmapGlyph(FT_Face face, FT_UInt glyph) {
            xmove, 0, rows.data());
 }
 
+// Renders a scalable face at its pixel size times the window's device pixel ratio while it lives,
+// so that bitmap text keeps its size against the scene on a scaled screen.
+class DevicePixelSize {
+public:
+  DevicePixelSize(FT_Face face, int pixelsPerEm, double ratio)
+      : face_(face && FT_IS_SCALABLE(face) && ratio != 1.0 ? face : nullptr),
+        pixelsPerEm_(pixelsPerEm) {
+    if (face_) FT_Set_Pixel_Sizes(face_, 0, ScaledSize(pixelsPerEm_, ratio));
+  }
+  ~DevicePixelSize() {
+    if (face_) FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixelsPerEm_));
+  }
+  DevicePixelSize(const DevicePixelSize&) = delete;
+  DevicePixelSize& operator=(const DevicePixelSize&) = delete;
+
+private:
+  static FT_UInt ScaledSize(int pixelsPerEm, double ratio) {
+    return static_cast<FT_UInt>(std::max(1L, std::lround(pixelsPerEm * ratio)));
+  }
+  FT_Face face_;
+  int pixelsPerEm_;
+};
+
 } // namespace
 
 BOOL wglUseFontBitmapsA(HDC dc, DWORD first, DWORD count, DWORD listBase) {
   const FontObject* font = dc ? dc->selectedFont : nullptr;
   FT_Face face = font ? font->face.get() : nullptr;
   UnpackForBitmaps unpack;
+  const DevicePixelSize size(face, font ? font->pixelsPerEm : 0, DevicePixelRatioOf(dc));
   for (DWORD i = 0; i < count; ++i) {
     glNewList(listBase + i, GL_COMPILE);
     if (face) CompileBitmapGlyph(face, GlyphIndexOf(*font, first + i));
