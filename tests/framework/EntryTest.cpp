@@ -33,10 +33,15 @@ public:
   void AfterConstruction() override {
     TWidokan::AfterConstruction();
     StartRotation(0, 0, 0);
+    // Frames before the window is exposed draw no actors, so the count may pass 3 unseen.
     actors = [this] {
-      if (frames == 3) Send(WM_KEYDOWN, VK_ESCAPE);
+      if (frames >= 3 && !escaped) {
+        escaped = true;
+        Send(WM_KEYDOWN, VK_ESCAPE);
+      }
     };
   }
+  bool escaped = false;
 };
 
 template <class T> std::vector<TDialogRequest> RunEntry(int& exitCode) {
