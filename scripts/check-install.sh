@@ -4,19 +4,26 @@
 # display (DISPLAY set) it also runs the example: waits for its window, sends Escape and expects
 # exit code 0.
 #   scripts/check-install.sh [build dir, default build/]
-# WIDOKAN_CHECK_KEEP=1 keeps the scratch folder and prints where it is.
+# WIDOKAN_CHECK_KEEP=1 keeps the scratch folder and prints where it is. Ends with the line
+# "check-install: N passed, N failed[, N skipped]"; the first failed check ends the run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/widokan-install-check.XXXXXX")
 pid=""
+passed=0
+failed=0
+skipped=0
 cleanup() {
+  local status=$?
   if [ -n "$pid" ]; then
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   fi
   if [ "${WIDOKAN_CHECK_KEEP:-0}" = 1 ]; then echo "Kept $work"; else rm -rf "$work"; fi
+  if [ "$status" != 0 ] && [ "$failed" = 0 ]; then failed=1; fi
+  echo "check-install: $passed passed, $failed failed$([ "$skipped" = 0 ] || echo ", $skipped skipped")"
 }
 trap cleanup EXIT
 prefix="$work/prefix"
@@ -25,14 +32,20 @@ link=()
 # Libraries built with the sanitizers need them in the consumer too.
 case "$(sed -n 's/^WIDOKAN_SANITIZE:BOOL=//p' "$build/CMakeCache.txt" 2>/dev/null)" in
 ON | TRUE | YES | 1 | on | true | yes)
-  strict+=(-fsanitize=address,undefined -fno-omit-frame-pointer)
-  link+=(-fsanitize=address,undefined)
+  strict+=("-fsanitize=address,undefined" -fno-omit-frame-pointer)
+  link+=("-fsanitize=address,undefined")
   ;;
 esac
 
 fail() {
-  echo "check-install: $*" >&2
+  echo "check-install: FAIL: $*" >&2
+  failed=1
   exit 1
+}
+
+passed() {
+  echo "check-install: $*"
+  passed=$((passed + 1))
 }
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
@@ -46,6 +59,7 @@ config=$(find "$prefix" -name WidokanConfig.cmake -print -quit)
 [ -n "$config" ] || fail "WidokanConfig.cmake was not installed"
 [ -e "$(dirname "$config")/WidokanConfigVersion.cmake" ] ||
   fail "WidokanConfigVersion.cmake was not installed"
+passed "the headers, libraries, demo and package files are installed"
 
 # A public header that includes a private or a Qt header fails here, not in a consumer's build.
 count=0
@@ -56,7 +70,7 @@ while IFS= read -r header; do
     fail "installed header $rel does not compile on its own"
   count=$((count + 1))
 done < <(find "$prefix/include/widokan" -name '*.h' | sort)
-echo "check-install: $count installed headers compile on their own"
+passed "$count installed headers compile on their own"
 
 # A fresh configure sees only the prefix, never the build tree.
 cmake -S "$root/examples" -B "$work/example-build" \
@@ -77,10 +91,11 @@ example="$work/example-build/widokan-cube"
 if grep -q -- "$root/src" "$work/example-build/CMakeFiles/widokan-cube.dir/flags.make"; then
   fail "the example was compiled with the source tree on its include path"
 fi
-echo "check-install: examples/ builds against the installed package"
+passed "examples/ builds against the installed package"
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "check-install: no DISPLAY, the example was not run"
+  skipped=1
   exit 0
 fi
 
@@ -110,4 +125,4 @@ status=0
 wait "$pid" || status=$?
 pid=""
 [ "$status" = 0 ] || fail "the example exited with code $status"
-echo "check-install: the example ran and ended on Escape with exit code 0"
+passed "the example ran and ended on Escape with exit code 0"
