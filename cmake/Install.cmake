@@ -18,6 +18,8 @@ set(WIDOKAN_PUBLIC_HEADERS
 )
 set(WIDOKAN_PUBLIC_PLATFORM_HEADERS
   src/platform/Types.h
+  src/platform/Objects.h
+  src/platform/Strings.h
   src/platform/Forms.h
   src/platform/Wgl.h
   src/platform/Graphics.h
@@ -52,7 +54,16 @@ install(FILES
   ${PROJECT_BINARY_DIR}/WidokanConfigVersion.cmake
   DESTINATION ${WIDOKAN_CMAKE_DIR})
 
-# The demo loads its textures from the working directory; they go beside its documentation.
+# pkg-config, for Makefile and Meson users. The prefix is found from the file's own place, so
+# the installed tree can be moved (cmake --install --prefix, a package's staging folder).
+set(WIDOKAN_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH WIDOKAN_PC_TO_PREFIX /prefix/${WIDOKAN_PKGCONFIG_DIR} /prefix)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/widokan.pc.in ${PROJECT_BINARY_DIR}/widokan.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/widokan.pc DESTINATION ${WIDOKAN_PKGCONFIG_DIR})
+
+# The demo reads its textures from the working directory, or else from share/widokan beside its
+# bin folder, which is where they are installed.
 install(TARGETS widokan-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES assets/tekstura1.bmp assets/tekstura2.bmp assets/tekstura3.bmp
   DESTINATION ${CMAKE_INSTALL_DATADIR}/widokan)
+include(${CMAKE_CURRENT_LIST_DIR}/DesktopFiles.cmake)

@@ -9,12 +9,12 @@
 // input; closing it is made harmless, so Escape and the close commands are fuzzed too.
 #include "Unit1.h"
 #include "platform/Forms.h"
+#include "platform/Testing.h"
 
 #include <GL/gl.h>
 
 #include <array>
 #include <bit>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +23,6 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -82,11 +81,7 @@ public:
 
   void Send(UINT msg, WPARAM wParam, LPARAM lParam, TShiftState shift) {
     SetCurrentShiftState(shift);
-    TMessage message;
-    message.Msg = msg;
-    message.WParam = wParam;
-    message.LParam = lParam;
-    WndProc(message);
+    Perform(msg, wParam, lParam);
   }
 };
 
@@ -197,11 +192,7 @@ Harness::Harness() {
   Application->CreateForm(form_);
   form_->SetClientSize(96, 64); // small frames keep the software renderer fast
   form_->Show();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!form_->Exposed() && std::chrono::steady_clock::now() < deadline) {
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  WaitUntilExposed(*form_);
   running_ = true;
 }
 

@@ -1,65 +1,104 @@
 #!/usr/bin/env bash
-# Installs a built tree into a scratch prefix and builds examples/ against the installed package
-# alone, with warnings as errors; checks that every installed header compiles on its own. With a
-# display (DISPLAY set) it also runs the example: waits for its window, sends Escape and expects
-# exit code 0.
+# Checks the framework and the demo as others get them, with warnings as errors:
+#  - installs a built tree into a scratch prefix; every installed header compiles on its own;
+#  - the menu entry and the AppStream metainfo validate;
+#  - examples/, the README's program (the code blocks of README.md fenced as `readme-example`)
+#    and a one-file program through pkg-config build against the installed package alone;
+#  - each on a private virtual display: the example and the README's program run (the latter
+#    must draw a lit object), and the installed demo, started from a folder without textures,
+#    finds its own and shows no message box; Escape ends each with exit code 0;
+#  - `cpack -G DEB` builds a package whose contents are complete and which lintian passes
+#    without errors; unpacked with dpkg -x (never installed), its demo runs the same way.
 #   scripts/check-install.sh [build dir, default build/]
-# WIDOKAN_CHECK_KEEP=1 keeps the scratch folder and prints where it is. Ends with the line
-# "check-install: N passed, N failed[, N skipped]"; the first failed check ends the run.
+# WIDOKAN_CHECK_KEEP=1 keeps the scratch folder and prints where it is. The last line counts
+# the checks: "check-install: N passed, N failed[, N skipped]"; the first failure ends the run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/widokan-install-check.XXXXXX")
-pid=""
+[ "${WIDOKAN_CHECK_KEEP:-0}" = 1 ] && export E2E_KEEP=1
+E2E_ASSETS="$root/assets"
+E2E_PIXELS="$build/tests/e2e/e2e-pixels"
+# The end-to-end helpers: private displays, windows, keys, screenshots; cleanup at exit.
+# shellcheck source=../tests/e2e/lib.sh
+source "$root/tests/e2e/lib.sh"
+work=$E2E_WORK
 passed=0
-failed=0
 skipped=0
-cleanup() {
-  local status=$?
-  if [ -n "$pid" ]; then
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
-  if [ "${WIDOKAN_CHECK_KEEP:-0}" = 1 ]; then echo "Kept $work"; else rm -rf "$work"; fi
-  if [ "$status" != 0 ] && [ "$failed" = 0 ]; then failed=1; fi
-  echo "check-install: $passed passed, $failed failed$([ "$skipped" = 0 ] || echo ", $skipped skipped")"
+counts() { echo "check-install: $passed passed, $1 failed$([ "$skipped" = 0 ] || echo ", $skipped skipped")"; }
+# On stderr, so that a failure inside a command substitution still shows its counts.
+fail() {
+  echo "check-install: $*" >&2
+  counts 1 >&2
+  exit 1
 }
-trap cleanup EXIT
+# A check that passed: say WHAT; one that was not made: skip WHY.
+say() {
+  echo "check-install: $*"
+  passed=$((passed + 1))
+}
+skip() {
+  echo "check-install: $*"
+  skipped=$((skipped + 1))
+}
+finish() {
+  counts 0
+  pass
+}
+
 prefix="$work/prefix"
 strict=(-Wall -Wextra -Wpedantic -Werror)
 link=()
 # Libraries built with the sanitizers need them in the consumer too.
+sanitized=0
 case "$(sed -n 's/^WIDOKAN_SANITIZE:BOOL=//p' "$build/CMakeCache.txt" 2>/dev/null)" in
 ON | TRUE | YES | 1 | on | true | yes)
+  sanitized=1
   strict+=("-fsanitize=address,undefined" -fno-omit-frame-pointer)
   link+=("-fsanitize=address,undefined")
   ;;
 esac
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+app_id=org.widokan.Demo
 
-fail() {
-  echo "check-install: FAIL: $*" >&2
-  failed=1
-  exit 1
+# Runs a command with its output in a log, shown only when it fails: logged NAME COMMAND...
+logged() {
+  local name=$1
+  shift
+  "$@" >"$work/$name.log" 2>&1 || {
+    cat "$work/$name.log" >&2
+    fail "$name failed: $*"
+  }
 }
 
-passed() {
-  echo "check-install: $*"
-  passed=$((passed + 1))
-}
+# ---------------------------------------------------------------------------------------------
+# The installed tree
 
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
-  cat "$work/install.log" >&2
-  fail "cmake --install failed"
-}
-for f in include/widokan/Widokan.h include/widokan/platform/Forms.h bin/widokan-demo; do
+logged install cmake --install "$build" --prefix "$prefix"
+installed=(
+  include/widokan/Widokan.h include/widokan/platform/Forms.h bin/widokan-demo
+  share/widokan/tekstura1.bmp share/widokan/tekstura2.bmp share/widokan/tekstura3.bmp
+  "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"
+  "share/icons/hicolor/scalable/apps/$app_id.svg" share/man/man1/widokan-demo.1.gz
+  share/doc/widokan/copyright share/doc/widokan/changelog.gz
+)
+for size in 16 24 32 48 64 128 256; do
+  installed+=("share/icons/hicolor/${size}x$size/apps/$app_id.png")
+done
+for f in "${installed[@]}"; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
 config=$(find "$prefix" -name WidokanConfig.cmake -print -quit)
 [ -n "$config" ] || fail "WidokanConfig.cmake was not installed"
 [ -e "$(dirname "$config")/WidokanConfigVersion.cmake" ] ||
   fail "WidokanConfigVersion.cmake was not installed"
-passed "the headers, libraries, demo and package files are installed"
+pc=$(find "$prefix" -name widokan.pc -print -quit)
+[ -n "$pc" ] || fail "widokan.pc was not installed"
+for size in 16 48 256; do
+  geometry=$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${size}x$size/apps/$app_id.png")
+  [ "$geometry" = "${size}x$size" ] || fail "the ${size}x$size icon is $geometry"
+done
 
 # A public header that includes a private or a Qt header fails here, not in a consumer's build.
 count=0
@@ -70,59 +109,183 @@ while IFS= read -r header; do
     fail "installed header $rel does not compile on its own"
   count=$((count + 1))
 done < <(find "$prefix/include/widokan" -name '*.h' | sort)
-passed "$count installed headers compile on their own"
+say "$count installed headers compile on their own"
 
-# A fresh configure sees only the prefix, never the build tree.
-cmake -S "$root/examples" -B "$work/example-build" \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="${strict[*]}" \
-  -DCMAKE_EXE_LINKER_FLAGS="${link[*]}" \
-  -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON >"$work/example-configure.log" 2>&1 || {
-  cat "$work/example-configure.log" >&2
-  fail "configuring examples/ against $prefix failed"
+logged desktop-file-validate desktop-file-validate "$prefix/share/applications/$app_id.desktop"
+logged appstreamcli appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml"
+grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$app_id.metainfo.xml" ||
+  fail "the metainfo has no release $version"
+[ "$("$prefix/bin/widokan-demo" --version)" = "widokan-demo $version" ] ||
+  fail "the installed demo does not report version $version"
+say "the menu entry and the metainfo validate"
+
+# ---------------------------------------------------------------------------------------------
+# Programs built against the installed package alone
+
+# Configures and builds a CMake project against the prefix: build_against NAME SOURCE_DIR
+build_against() {
+  local name=$1 source=$2 dir="$work/$1-build"
+  logged "$name-configure" cmake -S "$source" -B "$dir" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="${strict[*]}" \
+    -DCMAKE_EXE_LINKER_FLAGS="${link[*]}" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON
+  logged "$name-build" cmake --build "$dir" -j"$(nproc)"
+  grep -q "^Widokan_DIR:PATH=$prefix/" "$dir/CMakeCache.txt" ||
+    fail "$name found a Widokan package outside $prefix"
+  if grep -rqs -- "$root/src" "$dir/CMakeFiles" --include=flags.make; then
+    fail "$name was compiled with the source tree on its include path"
+  fi
 }
-cmake --build "$work/example-build" -j"$(nproc)" >"$work/example-build.log" 2>&1 || {
-  cat "$work/example-build.log" >&2
-  fail "building examples/ against $prefix failed"
-}
-grep -q "^Widokan_DIR:PATH=$prefix/" "$work/example-build/CMakeCache.txt" ||
-  fail "examples/ found a Widokan package outside $prefix"
+
+build_against example "$root/examples"
 example="$work/example-build/widokan-cube"
 [ -x "$example" ] || fail "the example was not built"
-if grep -q -- "$root/src" "$work/example-build/CMakeFiles/widokan-cube.dir/flags.make"; then
-  fail "the example was compiled with the source tree on its include path"
-fi
-passed "examples/ builds against the installed package"
+say "examples/ builds against the installed package"
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "check-install: no DISPLAY, the example was not run"
-  skipped=1
+# The README's program, exactly as the README shows it: the first block fenced `readme-example`
+# is its CMakeLists.txt, the second its main.cpp.
+readme_dir="$work/readme-example"
+mkdir -p "$readme_dir"
+awk -v dir="$readme_dir" '
+  /^```[a-z]+ readme-example$/ { n++; file = dir "/" (n == 1 ? "CMakeLists.txt" : "main.cpp"); next }
+  /^```/ && file { file = ""; next }
+  file { print > file }
+  END { exit n != 2 }' "$root/README.md" || fail "README.md does not hold two readme-example blocks"
+build_against readme "$readme_dir"
+readme_program="$work/readme-build/my-scene"
+[ -x "$readme_program" ] || fail "the README's program was not built as build/my-scene"
+say "the README's program builds against the installed package"
+
+# A Makefile user's one-file program, through pkg-config.
+cat >"$work/pc-program.cpp" <<'EOF'
+#include "Teksturowanie.h"
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  int width = 0, height = 0;
+  const std::unique_ptr<unsigned int[]> pixels(LoadTextureImage(argv[1], width, height));
+  if (!pixels) return 1;
+  std::printf("%dx%d %08x\n", width, height, pixels[0]);
+  return 0;
+}
+EOF
+flags=$(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --cflags --libs --static widokan) ||
+  fail "pkg-config does not know widokan"
+case " $flags " in
+*" -I$root/"* | *" -L$build"*) fail "pkg-config points into the source or build tree: $flags" ;;
+esac
+# shellcheck disable=SC2086 # the flags split on purpose
+logged pkg-config-build c++ -std=c++20 "${strict[@]}" "$work/pc-program.cpp" -o "$work/pc-program" \
+  $flags "${link[@]}"
+output=$(env -u DISPLAY "$work/pc-program" "$prefix/share/widokan/tekstura1.bmp") ||
+  fail "the pkg-config program could not load an installed texture"
+[[ "$output" =~ ^[0-9]+x[0-9]+\ ff[0-9a-f]{6}$ ]] || fail "the pkg-config program printed '$output'"
+say "a one-file program builds through pkg-config and loads a texture ($output)"
+
+# ---------------------------------------------------------------------------------------------
+# Running them
+
+if ! command -v Xvfb >/dev/null; then
+  skip "no Xvfb, nothing was run"
+  finish
   exit 0
 fi
+[ -x "$E2E_PIXELS" ] || cmake --build "$build" --target e2e-pixels >/dev/null ||
+  fail "the e2e-pixels tool could not be built (configure with tests on)"
+start_display
 
-export QT_QPA_PLATFORM=xcb
-(cd "$work" && exec "$example") &
-pid=$!
-window=""
-for _ in $(seq 1 150); do
-  window=$(timeout 10 xdotool search --all --onlyvisible --pid "$pid" --name '^Widokan example' \
-    2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "the example's window did not appear"
+# Waits for a visible window of a process whose title matches: window_of PID PATTERN
+window_of() {
+  local pid=$1 pattern=$2 id="" deadline=$((SECONDS + 20))
+  while [ -z "$id" ]; do
+    _gone "$pid" && fail "the program ended before its window '$pattern' appeared"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no window '$pattern' appeared within 20 s"
+    id=$(windows_of "$pid" "$pattern" | head -n 1)
+    [ -n "$id" ] || sleep 0.05
+  done
+  echo "$id"
+}
+
+# Escape through the real keyboard, then exit code 0: end_with_escape PID WINDOW NAME
+end_with_escape() {
+  press "$2" Escape
+  wait_for_exit 10 "$1"
+  [ "$PROGRAM_RC" = 0 ] || fail "$3 exited with code $PROGRAM_RC after Escape"
+}
+
+mkdir -p "$work/elsewhere" # a working folder without textures
+
+start_program "$work/elsewhere" "$example"
+window=$(window_of "$PROGRAM_PID" '^Widokan example')
 sleep 1 # a few frames of the spin
-# Focus, then the real keyboard: a key sent to the window itself races its destruction on Escape.
-timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1 ||
-  timeout 10 xdotool windowfocus --sync "$window" || fail "could not focus the example's window"
-timeout 10 xdotool key --clearmodifiers Escape || fail "xdotool could not type Escape"
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
+end_with_escape "$PROGRAM_PID" "$window" "the example"
+say "the example ran and ended on Escape with exit code 0"
+
+# The README's cube: its window placed where SetBounds put it, its faces lit (some channel at
+# 200 or more; under the ambient light alone no channel would reach 80).
+start_program "$work/elsewhere" "$readme_program"
+pid=$PROGRAM_PID
+window=$(window_of "$pid" '^My scene$')
+placed() { [ "$(outer_geometry "$window" 2>/dev/null)" = "100 80 640 480" ]; }
+wait_until 10 placed || fail "the README's window is at $(outer_geometry "$window"), not 100 80 640 480"
+lit_enough() { [ "$(figure "$(shot "$window" readme)" bright)" -ge 2000 ]; }
+wait_until 10 lit_enough || fail "the README's program drew no lit object (see $work/readme.ppm)"
+end_with_escape "$pid" "$window" "the README's program"
+say "the README's program drew a lit cube in its placed window and ended on Escape"
+
+# A demo started from a folder without textures must find its own: no message box before or
+# beside its main window, and the scene drawn. check_demo_elsewhere BINARY NAME
+check_demo_elsewhere() {
+  local binary=$1 name=$2 pid win="" deadline=$((SECONDS + 20))
+  start_program "$work/elsewhere" "$binary"
+  pid=$PROGRAM_PID
+  while [ -z "$win" ]; do
+    [ -z "$(dialogs_of "$pid")" ] || fail "$name showed a message box (a texture was not found)"
+    _gone "$pid" && fail "$name ended during start-up"
+    [ "$SECONDS" -lt "$deadline" ] || fail "$name showed no main window within 20 s"
+    win=$(windows_of "$pid" '^Widokan, OpenGL ' | head -n 1)
+    [ -n "$win" ] || sleep 0.05
+  done
+  drawn() { [ "$(figure "$(shot "$win" "$name")" lit)" -ge 1000 ]; }
+  wait_until 10 drawn || fail "$name did not draw its scene"
+  [ -z "$(dialogs_of "$pid")" ] || fail "$name showed a message box beside its window"
+  end_with_escape "$pid" "$win" "$name"
+  say "$name found its textures from another folder and ended on Escape with exit code 0"
+}
+check_demo_elsewhere "$prefix/bin/widokan-demo" "the installed demo"
+
+# ---------------------------------------------------------------------------------------------
+# The Debian package
+
+if [ "$sanitized" = 1 ]; then
+  skip "a sanitizer build: no Debian package made"
+  finish
+  exit 0
+fi
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
 done
-kill -0 "$pid" 2>/dev/null && fail "the example did not end on Escape"
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" = 0 ] || fail "the example exited with code $status"
-passed "the example ran and ended on Escape with exit code 0"
+(cd "$build" && logged cpack cpack -G DEB -B "$work/deb")
+deb=$(find "$work/deb" -maxdepth 1 -name "widokan_${version}_*.deb" -print -quit)
+[ -n "$deb" ] || fail "cpack made no widokan_${version}_*.deb"
+
+[ "$(dpkg-deb -f "$deb" Package)" = widokan ] || fail "the package is not called widokan"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+dpkg-deb -f "$deb" Depends | grep -q libqt6gui6 ||
+  fail "the package's dependencies were not taken from the libraries it links"
+dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/deb-contents"
+for f in "${installed[@]}" lib/pkgconfig/widokan.pc; do
+  grep -qx "/usr/$f" "$work/deb-contents" || fail "the package lacks /usr/$f"
+done
+outside=$(grep -v '^/usr/\|^/$' "$work/deb-contents" || true)
+[ -z "$outside" ] || fail "the package holds files outside /usr: $outside"
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+grep -E '^E: ' "$work/lintian.log" && fail "lintian found errors in the package"
+say "$(basename "$deb"): $(wc -l <"$work/deb-contents") entries, lintian without errors" \
+  "($(grep -c '^W: ' "$work/lintian.log" || true) warnings)"
+
+dpkg -x "$deb" "$work/deb-root"
+check_demo_elsewhere "$work/deb-root/usr/bin/widokan-demo" "the unpacked package's demo"
+finish

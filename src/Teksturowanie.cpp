@@ -2,8 +2,11 @@
 
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/Strings.h"
 
+#include <iostream>
 #include <memory>
+#include <new>
 
 static_assert(sizeof(unsigned int) == sizeof(DWORD), "a texture pixel is one 32-bit word");
 
@@ -17,6 +20,21 @@ bool IsJpegExtension(const std::string& extension) {
 std::unique_ptr<TGraphic> CreatePicture(const std::string& extension) {
   if (IsJpegExtension(extension)) return std::make_unique<TJPEGImage>();
   return std::make_unique<TBitmap>();
+}
+
+// Why the load under way failed; called inside a handler, it rethrows the error to name it.
+std::string FailureReason(const TGraphic& picture) {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    // The size is known once the headers have been read.
+    return picture.Width() > 0 ? OutOfMemoryReason(picture.Width(), picture.Height())
+                               : "not enough memory to read the file";
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
 }
 
 } // namespace
@@ -33,6 +51,8 @@ unsigned int* LoadTextureImage(const std::string& fileName, int& width, int& hei
     // The picture is drawn straight into the texture buffer, already in its byte order.
     picture->Draw({pixels.get(), picture->Width(), picture->Height()});
   } catch (...) {
+    // The message box names the file only; the reason goes to standard error, in one write.
+    std::cerr << fileName + ": " + FailureReason(*picture) + "\n" << std::flush;
     ShowMessage("Brak pliku tekstury " + fileName);
     return nullptr;
   }

@@ -3,6 +3,7 @@
 #include "Glnapisy.h"
 #include "MainIcon.h"
 #include "Teksturowanie.h"
+#include "platform/DataFolder.h"
 
 #include <GL/glu.h>
 
@@ -73,9 +74,12 @@ void TForm1::AfterConstruction() {
 
   glEnable(GL_TEXTURE_2D);
   glGenTextures(3, FTextures);
+  // Each file is read from the working directory, or else from the installed data folder.
+  const std::filesystem::path dataFolder = ProgramDataFolder();
   for (int k = 0; k < 3; ++k) {
     int width = 0, height = 0;
-    std::unique_ptr<unsigned int[]> image(LoadTextureImage(kTextureFiles[k], width, height));
+    const std::string file = FindDataFile(kTextureFiles[k], dataFolder);
+    std::unique_ptr<unsigned int[]> image(LoadTextureImage(file, width, height));
     if (!image) continue;
     glBindTexture(GL_TEXTURE_2D, FTextures[k]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

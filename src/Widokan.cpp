@@ -1,8 +1,11 @@
 #include "Widokan.h"
 
+#include "platform/Strings.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -30,6 +33,14 @@ float NormaliseOnce(float angle) {
 float WithoutWholeTurns(float angle) {
   return std::isfinite(angle) ? std::fmod(angle, 360.0f) : angle;
 }
+
+// Limits of the camera distance. Without them enough wheel steps reach infinity, or a value so
+// small that a step rounds back to it, and no input brings the scene back. Both lie far outside
+// any view that shows something (the far plane is 100 units from the eye, the near plane 0.3),
+// so every realistic step is the plain product, and turning the wheel back from either limit
+// always brings the scene back.
+constexpr float kNearestCamera = 1e-6f;
+constexpr float kFarthestCamera = 1e6f;
 
 int LowWord(LPARAM value) { return static_cast<int>(static_cast<std::uint32_t>(value) & 0xFFFFu); }
 int HighWord(LPARAM value) {
@@ -281,7 +292,7 @@ void TWidokan::MouseWheel(WPARAM Keys) {
   const int delta = static_cast<std::int16_t>(static_cast<std::uint16_t>(Keys >> 16));
   if (delta == 0) return; // no direction
   const int step = delta / std::abs(delta);
-  FR = static_cast<float>(FR * (1.0 + step / 10.0));
+  FR = std::clamp(static_cast<float>(FR * (1.0 + step / 10.0)), kNearestCamera, kFarthestCamera);
   if (FShowInfo) ShowCameraInfo();
   DrawScene();
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,9 +26,21 @@ constexpr std::size_t MaxHeaderBytes = FileHeaderSize + 124 + 16 + 256 * 4;
 // Uncompressed rows are read from a file in chunks of about this size.
 constexpr std::size_t ChunkBytes = std::size_t{1} << 18;
 
-[[noreturn]] void Fail(const char* what) {
-  throw Exception(std::string("Invalid bitmap: ") + what);
+[[noreturn]] void Fail(const std::string& why) { throw Exception(why); }
+
+std::string Number(std::uint64_t value) { return std::to_string(value); }
+
+std::string BitsPerPixel(unsigned bits) {
+  return Number(bits) + (bits == 1 ? " bit per pixel" : " bits per pixel");
 }
+
+std::string Hex(DWORD value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+  return text;
+}
+
+constexpr const char* TruncatedRle = "the file ends inside the compressed pixel data";
 
 WORD U16(const BYTE* p) { return static_cast<WORD>(p[0] | p[1] << 8); }
 DWORD U32(const BYTE* p) {
@@ -64,7 +78,7 @@ public:
     if (mask == 0) return;
     shift_ = std::countr_zero(mask);
     max_ = mask >> shift_;
-    if ((max_ & (max_ + 1)) != 0) Fail("colour mask is not contiguous");
+    if ((max_ & (max_ + 1)) != 0) Fail("the colour mask " + Hex(mask) + " is not contiguous");
     if (max_ > 0xFFFF) return;
     scale_.resize(max_ + 1);
     for (DWORD v = 0; v <= max_; ++v)
@@ -114,7 +128,9 @@ struct TBitmap::Layout {
   bool Compressed() const { return encoding == Encoding::Rle8 || encoding == Encoding::Rle4; }
 
   DWORD Colour(unsigned index) const {
-    if (index >= paletteSize) Fail("palette index out of range");
+    if (index >= paletteSize)
+      Fail("palette index " + Number(index) + " is outside the " + Number(paletteSize) +
+           "-colour palette");
     return palette[index];
   }
 };
@@ -155,6 +171,17 @@ InfoHeader ParseInfoHeader(const BYTE* h, DWORD size) {
   return info;
 }
 
+std::string CompressionName(const InfoHeader& info) {
+  switch (info.compression) {
+  case BI_RLE8: return "RLE8 compression";
+  case BI_RLE4: return "RLE4 compression";
+  case BI_BITFIELDS: return info.os2 ? "Huffman compression" : "bit-field compression";
+  case 4: return info.os2 ? "RLE24 compression" : "JPEG compression";
+  case 5: return "PNG compression";
+  default: return "compression type " + Number(info.compression);
+  }
+}
+
 Layout::Encoding ChooseEncoding(const InfoHeader& info) {
   using E = Layout::Encoding;
   const bool masks =
@@ -176,9 +203,9 @@ Layout::Encoding ChooseEncoding(const InfoHeader& info) {
   case 32:
     if (info.compression == BI_RGB || masks) return E::Masked32;
     break;
-  default: Fail("bit count");
+  default: Fail(BitsPerPixel(info.bitCount) + " is not supported");
   }
-  Fail("unsupported compression");
+  Fail(CompressionName(info) + " with " + BitsPerPixel(info.bitCount) + " is not supported");
 }
 
 // Sets the channels from the file's masks, or the defaults of the bit count.
@@ -191,7 +218,8 @@ void ReadMasks(Layout& layout, const InfoHeader& info, const BYTE* masks) {
   else
     m = {0xFF0000, 0x00FF00, 0x0000FF};
   for (int i = 0; i < 3; ++i) {
-    if (info.bitCount == 16 && (m[i] >> 16) != 0) Fail("colour mask wider than the pixel");
+    if (info.bitCount == 16 && (m[i] >> 16) != 0)
+      Fail("the colour mask " + Hex(m[i]) + " does not fit in a 16-bit pixel");
     layout.channels[i] = Channel(m[i]);
   }
   if (layout.bitCount != 32) return;
@@ -204,22 +232,24 @@ void ReadMasks(Layout& layout, const InfoHeader& info, const BYTE* masks) {
 
 // Parses the headers of a file of n bytes whose first min(n, MaxHeaderBytes) bytes are at d.
 std::unique_ptr<Layout> ParseLayout(const BYTE* d, std::size_t n) {
-  if (n < FileHeaderSize + 4 || d[0] != 'B' || d[1] != 'M') Fail("no bitmap signature");
+  if (n == 0) Fail("the file is empty");
+  if (n < 2 || d[0] != 'B' || d[1] != 'M') Fail("not a bitmap file: it does not start with BM");
+  if (n < FileHeaderSize + 4) Fail("the file ends inside the bitmap header");
   const DWORD offBits = U32(d + 10);
   const DWORD headerSize = U32(d + FileHeaderSize);
-  if (!KnownHeaderSize(headerSize)) Fail("unknown header size");
-  if (n < FileHeaderSize + headerSize) Fail("truncated header");
+  if (!KnownHeaderSize(headerSize))
+    Fail("a bitmap header of " + Number(headerSize) + " bytes is not supported");
+  if (n < FileHeaderSize + headerSize) Fail("the file ends inside the bitmap header");
   const InfoHeader info = ParseInfoHeader(d + FileHeaderSize, headerSize);
 
-  if (info.planes != 1) Fail("plane count");
+  if (info.planes != 1)
+    Fail("a plane count of " + Number(info.planes) + " is not valid: it must be 1");
   auto layout = std::make_unique<Layout>();
   layout->bitCount = info.bitCount;
   layout->encoding = ChooseEncoding(info);
   layout->topDown = info.height < 0;
   const std::int64_t width = info.width, height = layout->topDown ? -info.height : info.height;
-  if (width <= 0 || width > MaxPictureSide || height <= 0 || height > MaxPictureSide ||
-      width * height > MaxPicturePixels)
-    Fail("dimensions");
+  CheckPictureSize(width, height);
   layout->width = static_cast<int>(width);
   layout->height = static_cast<int>(height);
 
@@ -231,7 +261,7 @@ std::unique_ptr<Layout> ParseLayout(const BYTE* d, std::size_t n) {
     if (info.compression != BI_RGB) {
       if (headerSize == 40) {
         const std::uint64_t maskBytes = info.compression == BI_ALPHABITFIELDS ? 16 : 12;
-        if (n < tableStart + maskBytes) Fail("truncated masks");
+        if (n < tableStart + maskBytes) Fail("the file ends inside the colour masks");
         masks = d + tableStart;
         tableStart += maskBytes;
       } else {
@@ -248,8 +278,8 @@ std::unique_ptr<Layout> ParseLayout(const BYTE* d, std::size_t n) {
     if (entries == 0) entries = std::uint64_t{1} << info.bitCount;
     if (offBits >= tableStart) entries = std::min(entries, (offBits - tableStart) / entrySize);
     const std::uint64_t stored = std::min<std::uint64_t>(entries, 1u << info.bitCount);
-    if (stored == 0) Fail("no palette");
-    if (n < tableStart + stored * entrySize) Fail("truncated palette");
+    if (stored == 0) Fail("the palette is empty: the pixel data starts right after the header");
+    if (n < tableStart + stored * entrySize) Fail("the file ends inside the palette");
     for (std::uint64_t i = 0; i < stored; ++i) {
       const BYTE* e = d + tableStart + i * entrySize;
       layout->palette[i] = PackRgba(e[2], e[1], e[0]);
@@ -258,14 +288,17 @@ std::unique_ptr<Layout> ParseLayout(const BYTE* d, std::size_t n) {
   }
 
   const std::uint64_t pixelOffset = offBits != 0 ? offBits : tableStart + entries * entrySize;
-  if (pixelOffset < FileHeaderSize + headerSize || pixelOffset > n) Fail("pixel data offset");
+  if (pixelOffset < FileHeaderSize + headerSize)
+    Fail("the pixel data offset " + Number(pixelOffset) + " lies inside the header");
+  if (pixelOffset > n)
+    Fail("the pixel data offset " + Number(pixelOffset) + " lies past the end of the file");
   layout->pixelOffset = static_cast<std::size_t>(pixelOffset);
 
   const std::uint64_t rowBits = static_cast<std::uint64_t>(width) * info.bitCount;
   layout->stride = static_cast<std::size_t>((rowBits + 31) / 32 * 4);
   if (!layout->Compressed()) {
     const std::uint64_t needed = (height - 1) * layout->stride + (rowBits + 7) / 8;
-    if (n - pixelOffset < needed) Fail("truncated pixel data");
+    if (n - pixelOffset < needed) Fail("the file ends inside the pixel data");
   }
   return layout;
 }
@@ -365,23 +398,24 @@ public:
     for (;;) {
       if (size_ - p < 2) {
         if (y_ >= t_.Height || (y_ == t_.Height - 1 && x_ >= t_.Width)) return;
-        Fail("truncated RLE data");
+        Fail(TruncatedRle);
       }
       const BYTE count = data_[p], code = data_[p + 1];
       p += 2;
       if (count > 0) {
         Repeat(count, code);
       } else if (code == 0) { // end of line
-        if (y_ >= t_.Height) Fail("RLE line past the picture");
+        if (y_ >= t_.Height) Fail("the compressed pixel data has more rows than the picture");
         SkipTo(0, y_ + 1);
       } else if (code == 1) { // end of bitmap
         SkipTo(0, t_.Height);
         return;
       } else if (code == 2) { // delta
-        if (size_ - p < 2) Fail("truncated RLE delta");
+        if (size_ - p < 2) Fail(TruncatedRle);
         const int toX = x_ + data_[p], toY = y_ + data_[p + 1];
         p += 2;
-        if (toX > paddedWidth_ || toY >= t_.Height) Fail("RLE delta past the picture");
+        if (toX > paddedWidth_ || toY >= t_.Height)
+          Fail("an RLE delta moves past the edge of the picture");
         SkipTo(toX, toY);
       } else {
         p = Literal(code, p);
@@ -397,7 +431,7 @@ private:
 
   // Starts a run of count pixels; returns how many of them lie inside the picture.
   int BeginRun(int count) const {
-    if (y_ >= t_.Height || count > paddedWidth_ - x_) Fail("RLE run past the end of a row");
+    if (y_ >= t_.Height || count > paddedWidth_ - x_) Fail("an RLE run goes past the end of a row");
     return std::clamp(t_.Width - x_, 0, count);
   }
 
@@ -428,7 +462,7 @@ private:
   // An absolute run of count indices, padded to a 16-bit boundary; returns the next position.
   std::size_t Literal(int count, std::size_t p) {
     const std::size_t bytes = nibbles_ ? (count + 1) / 2 : count;
-    if (size_ - p < bytes) Fail("truncated RLE run");
+    if (size_ - p < bytes) Fail(TruncatedRle);
     const int visible = BeginRun(count);
     DWORD* out = Row(y_) + std::min(x_, t_.Width);
     x_ += count;
@@ -455,7 +489,7 @@ private:
 
 void TBitmap::Draw(const TPixelBuffer& target) {
   CheckTarget(target);
-  if (!layout_) Fail("not loaded");
+  if (!layout_) Fail("no picture is loaded");
   Layout& l = *layout_;
   const RowDecoder decode = RowDecoderFor(l);
   if (!decode) {

@@ -1,7 +1,7 @@
 // Font objects: the request, fontconfig's nearest match, the FreeType face at the requested size,
 // selection into a device context, and the ANSI code page.
+#include "DeviceContext.h"
 #include "FontFace.h"
-#include "NativeWindow.h"
 
 #include <fontconfig/fontconfig.h>
 #include FT_TRUETYPE_TABLES_H
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 

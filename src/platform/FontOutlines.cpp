@@ -1,8 +1,8 @@
 // Outline glyph lists: FreeType outlines in design units, meshed by GlyphMesher and compiled as
 // lit polygons (or contour lines) that end with the glyph's advance.
+#include "DeviceContext.h"
 #include "FontFace.h"
 #include "GlyphMesh.h"
-#include "NativeWindow.h"
 
 #include FT_OUTLINE_H
 

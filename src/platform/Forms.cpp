@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -134,7 +133,20 @@ void TForm::SetClientSize(int width, int height) {
   }
 }
 
+void TForm::CompleteConstruction() {
+  if (constructed_) return;
+  constructed_ = true;
+  AfterConstruction();
+}
+
 void TForm::Show() {
+  if (!constructed_) {
+    std::fputs("Widokan: a form was shown before its construction was completed; create forms "
+               "with Application->CreateForm(form) or Construct<TMyForm>(owner). Completing it "
+               "now.\n",
+               stderr);
+    CompleteConstruction();
+  }
   Handle();
   window_->EnsureCreated();
   window_->show();
@@ -150,6 +162,15 @@ void TForm::Close() {
   if (action == TCloseAction::caNone) return;
   if (window_ && !window_->gone) window_->hide();
   if (Application->MainForm() == this) Application->Terminate();
+}
+
+LRESULT TForm::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
+  TMessage message;
+  message.Msg = msg;
+  message.WParam = wParam;
+  message.LParam = lParam;
+  WndProc(message);
+  return message.Result;
 }
 
 void TForm::WndProc(TMessage& message) {
@@ -239,6 +260,11 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
 }
 
 void TApplication::Run() {
+  if (!mainForm_ && !terminated_)
+    std::fputs("Widokan: Application->Run() has no main form to show, so it returns at once. "
+               "Create the main form with Application->CreateForm(form) (as RunProgram does); a "
+               "form constructed directly, such as TMyForm form(Application), is not one.\n",
+               stderr);
   if (mainForm_ && !ProgramCanRun()) {
     ReportEnvironmentFailure(
         "the window system \"" + PlatformName() +
@@ -370,18 +396,36 @@ int MessageBoxA(HWND owner, const std::string& text, const std::string& title, U
 }
 
 // ---------------------------------------------------------------------------------------------
-// Screen and helpers
+// Window commands
+
+BOOL ShowWindow(HWND window, int command) {
+  if (!window) return FALSE;
+  const bool wasVisible = window->isVisible();
+  window->EnsureCreated();
+  if (command == SW_SHOWMAXIMIZED)
+    window->showMaximized();
+  else if (command == SW_RESTORE)
+    window->showNormal();
+  else
+    return FALSE;
+  return wasVisible ? TRUE : FALSE;
+}
+
+void PostQuitMessage(int exitCode) { Application->PostQuit(exitCode); }
+
+// ---------------------------------------------------------------------------------------------
+// Screen
 
 int TScreen::Width() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return 0;
-  return static_cast<int>(std::lround(screen->virtualSize().width() * screen->devicePixelRatio()));
+  return screen->virtualSize().width();
 }
 
 int TScreen::Height() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return 0;
-  return static_cast<int>(std::lround(screen->virtualSize().height() * screen->devicePixelRatio()));
+  return screen->virtualSize().height();
 }
 
 namespace {
@@ -394,25 +438,3 @@ TScreen theScreen;
 
 TApplication* const Application = &TheApplication();
 TScreen* const Screen = &theScreen;
-
-std::string ExtractFileExt(const std::string& fileName) {
-  const auto dot = fileName.find_last_of('.');
-  if (dot == std::string::npos) return {};
-  if (fileName.find_first_of("/\\:", dot) != std::string::npos) return {};
-  return fileName.substr(dot);
-}
-
-std::string FloatToStr(long double value) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  if (value == 0) return "0";
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15LG", value);
-  std::string text(buffer);
-  const QString point = QLocale::system().decimalPoint();
-  if (point != QLatin1String(".")) {
-    const std::string separator = point.toStdString();
-    if (const auto at = text.find('.'); at != std::string::npos) text.replace(at, 1, separator);
-  }
-  return text;
-}

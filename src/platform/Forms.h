@@ -1,33 +1,14 @@
 // The form library the framework is written against: application, forms, timers, the screen,
-// message dialogs and the platform's exception class. Implemented on Qt in Forms.cpp; no toolkit
+// message dialogs, ShowWindow and PostQuitMessage. Implemented on Qt in Forms.cpp; no toolkit
 // type appears here.
 #pragma once
 
+#include "Objects.h"
 #include "Types.h"
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
-
-class TObject {
-public:
-  TObject() = default;
-  TObject(const TObject&) = delete;
-  TObject& operator=(const TObject&) = delete;
-  virtual ~TObject() = default;
-};
-
-// The platform's failure class: a text message.
-class Exception : public std::exception {
-public:
-  explicit Exception(std::string message) : message_(std::move(message)) {}
-  const std::string& Message() const { return message_; }
-  const char* what() const noexcept override { return message_.c_str(); }
-
-private:
-  std::string message_;
-};
 
 // A component frees the components it owns when it is destroyed.
 class TComponent : public TObject {
@@ -73,6 +54,10 @@ public:
 
   // Runs once the most derived constructor has finished (see Construct below).
   virtual void AfterConstruction() {}
+  // Marks the construction complete and runs AfterConstruction, once; Construct calls it. A
+  // form constructed directly has it run by its first Show, with a word on standard error.
+  void CompleteConstruction();
+  bool ConstructionCompleted() const { return constructed_; }
 
   // The window handle; reading it creates the window if it does not exist yet.
   HWND Handle();
@@ -115,13 +100,14 @@ public:
   // The window procedure. The base handling carries out the message's default action and fires
   // the form's events; overrides call it first.
   virtual void WndProc(TMessage& message);
+  // Passes one message to WndProc at once, as the window system delivers it; returns its Result.
+  LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
   // The modifier keys held with the message being handled.
   TShiftState CurrentShiftState() const { return shift_; }
   void SetCurrentShiftState(TShiftState shift) { shift_ = shift; }
 
 private:
-  void ApplyOuterGeometry();
   friend struct NativeWindow;
 
   std::unique_ptr<NativeWindow> window_;
@@ -131,13 +117,14 @@ private:
   bool fitOuterFrame_ = true;
   const char* const* icon_ = nullptr;
   TShiftState shift_;
+  bool constructed_ = false;
 };
 
 // Creates a form and runs its AfterConstruction, so that code which must see the final class
 // (virtual calls made while the form is being set up) runs once every constructor has finished.
 template <class T, class... Args> std::unique_ptr<T> Construct(Args&&... args) {
   auto form = std::make_unique<T>(std::forward<Args>(args)...);
-  form->AfterConstruction();
+  form->CompleteConstruction();
   return form;
 }
 
@@ -217,7 +204,8 @@ private:
 
 class TScreen {
 public:
-  // Size of the whole desktop in device pixels (all monitors together).
+  // Size of the whole desktop (all monitors together) in logical pixels, the unit of pointer
+  // positions.
   int Width() const;
   int Height() const;
 };
@@ -235,7 +223,8 @@ void ShowMessage(const std::string& text);
 // A modal box owned by a window, with a title and an icon; returns the button chosen (IDOK 1).
 int MessageBoxA(HWND owner, const std::string& text, const std::string& title, UINT flags);
 
-// The extension of a file name: from its last dot on, provided no path separator follows.
-std::string ExtractFileExt(const std::string& fileName);
-// A number in the general format with 15 significant digits and the locale's decimal separator.
-std::string FloatToStr(long double value);
+// SW_SHOWMAXIMIZED maximises and shows the window, SW_RESTORE restores it; returns whether the
+// window was visible before.
+BOOL ShowWindow(HWND window, int command);
+// Ends the event loop that TApplication::Run is running (see TApplication::PostQuit).
+void PostQuitMessage(int exitCode);

@@ -4,6 +4,24 @@
 
 #include <cstring>
 
+void CheckPictureSize(std::int64_t width, std::int64_t height) {
+  if (width <= 0) throw Exception("a width of " + std::to_string(width) + " pixels is not valid");
+  if (height <= 0)
+    throw Exception("a height of " + std::to_string(height) + " pixels is not valid");
+  const std::string size = "a " + std::to_string(width) + " x " + std::to_string(height);
+  if (width > MaxPictureSide || height > MaxPictureSide)
+    throw Exception(size + " picture is too large: at most " + std::to_string(MaxPictureSide) +
+                    " pixels a side are supported");
+  if (width * height > MaxPicturePixels)
+    throw Exception(size + " picture is too large: at most " + std::to_string(MaxPicturePixels) +
+                    " pixels are supported");
+}
+
+std::string OutOfMemoryReason(std::int64_t width, std::int64_t height) {
+  return "not enough memory for a " + std::to_string(width) + " x " + std::to_string(height) +
+         " picture";
+}
+
 void TGraphic::LoadFromFile(const std::string& fileName) {
   Clear();
   PictureFile file(fileName);
@@ -31,14 +49,12 @@ void TGraphic::Clear() {
 }
 
 void TGraphic::SetSize(int width, int height) {
-  if (width <= 0 || height <= 0 || width > MaxPictureSide || height > MaxPictureSide ||
-      std::int64_t{width} * height > MaxPicturePixels)
-    throw Exception("Picture size out of range");
+  CheckPictureSize(width, height);
   width_ = width;
   height_ = height;
 }
 
 void TGraphic::CheckTarget(const TPixelBuffer& target) const {
   if (width_ == 0 || !target.Pixels || target.Width != width_ || target.Height != height_)
-    throw Exception("Draw target does not match the picture");
+    throw Exception("the draw target does not match the picture size");
 }

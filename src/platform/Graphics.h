@@ -4,7 +4,7 @@
 // buffer, so a large picture costs no intermediate copy.
 #pragma once
 
-#include "Forms.h"
+#include "Objects.h"
 #include "Types.h"
 
 #include <cstddef>
@@ -16,6 +16,11 @@
 constexpr int MaxPictureSide = 32768;
 constexpr std::int64_t MaxPicturePixels = std::int64_t{1} << 28;
 
+// Throws Exception saying what is wrong when a picture of this size is empty or too large.
+void CheckPictureSize(std::int64_t width, std::int64_t height);
+// The reason given when there is not enough memory for a picture of this size.
+std::string OutOfMemoryReason(std::int64_t width, std::int64_t height);
+
 // Where Draw puts a picture: Width x Height 32-bit words, row 0 the top row of the upright
 // picture, rows without gaps; each word holds the bytes red, green, blue, 255 in memory order.
 struct TPixelBuffer {
@@ -24,6 +29,8 @@ struct TPixelBuffer {
   int Height = 0;
 };
 
+// The messages of the Exceptions thrown below are reasons for a user, to follow the file name:
+// lower case, no final full stop, and without the name itself.
 class TGraphic : public TObject {
 public:
   // Reads the file and checks its headers. Throws Exception when the file cannot be read or is

@@ -1,7 +1,7 @@
 // JPEG pictures through libjpeg. libjpeg reports a fatal error by calling error_exit, whose
 // default ends the process; ours jumps back to the recovery point set before each libjpeg call,
 // which turns the error into an Exception. Warnings (corrupt data that the library can recover
-// from) stay silent.
+// from) stay silent, except those that show the file to end before the picture does.
 #include "Graphics.h"
 
 #include <csetjmp>
@@ -16,31 +16,85 @@ namespace {
 // Bounds the work a hostile progressive file can ask for; real files have around ten scans.
 constexpr int MaxScans = 1000;
 
+constexpr const char* Truncated = "the file ends before the picture is complete";
+
 struct ErrorManager {
   jpeg_error_mgr base;
   std::jmp_buf recovery;
   char message[JMSG_LENGTH_MAX];
+  // The data ran out: libjpeg has warned and goes on as if an end-of-image marker followed.
+  bool endOfFile;
 };
 
-void OnError(j_common_ptr cinfo) {
-  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-  err->base.format_message(cinfo, err->message);
-  std::longjmp(err->recovery, 1);
+ErrorManager& ErrorsOf(j_common_ptr cinfo) { return *reinterpret_cast<ErrorManager*>(cinfo->err); }
+
+// The callbacks below allocate nothing, and their jumps leave no object with a destructor behind.
+void SetMessage(ErrorManager& err, const char* text) {
+  std::snprintf(err.message, sizeof err.message, "%s", text);
 }
 
-// Recoverable warnings stay silent, as libjpeg's default handling has them, except the end of the
-// data before the picture is complete: a truncated file is a failure, not a grey picture.
+[[noreturn]] void Fail(j_common_ptr cinfo, const char* why) {
+  SetMessage(ErrorsOf(cinfo), why);
+  std::longjmp(ErrorsOf(cinfo).recovery, 1);
+}
+
+void OnError(j_common_ptr cinfo) {
+  ErrorManager& err = ErrorsOf(cinfo);
+  const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (err.endOfFile) {
+    // Whatever goes wrong once the data has run out is that the file was cut short.
+    SetMessage(err, Truncated);
+  } else if (err.base.msg_code == JERR_OUT_OF_MEMORY && d->image_width > 0) {
+    // The wording of OutOfMemoryReason.
+    std::snprintf(err.message, sizeof err.message, "not enough memory for a %u x %u picture",
+                  static_cast<unsigned>(d->image_width), static_cast<unsigned>(d->image_height));
+  } else {
+    err.base.format_message(cinfo, err.message);
+  }
+  std::longjmp(err.recovery, 1);
+}
+
+// A file that lacks only its end-of-image marker is whole, and the end of the data is no failure
+// by itself. The Huffman decoders warn that a data segment ended early only when a bit that a
+// coefficient needs is missing (a restart marker that is missing leaves the next interval without
+// its bits): after the end of the data, that means the file was cut inside the picture. The
+// arithmetic decoder reads zeros past its data as a matter of course, so there the end of the data
+// says nothing and is a failure, as before. Other warnings stay silent, as in libjpeg's default
+// handling.
 void OnMessage(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnError(cinfo);
+  if (level >= 0) return;
+  ErrorManager& err = ErrorsOf(cinfo);
+  switch (err.base.msg_code) {
+  case JWRN_JPEG_EOF:
+    err.endOfFile = true;
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->arith_code) Fail(cinfo, Truncated);
+    break;
+  case JWRN_HIT_MARKER:
+    if (err.endOfFile) Fail(cinfo, Truncated);
+    break;
+  default: break;
+  }
 }
 
 void OnProgress(j_common_ptr cinfo) {
   const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-  if (d->input_scan_number > MaxScans) {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    std::snprintf(err->message, sizeof err->message, "More than %d scans", MaxScans);
-    std::longjmp(err->recovery, 1);
+  if (d->input_scan_number <= MaxScans) return;
+  ErrorManager& err = ErrorsOf(cinfo);
+  std::snprintf(err.message, sizeof err.message, "the file has more than %d scans", MaxScans);
+  std::longjmp(err.recovery, 1);
+}
+
+// Whether every component was in a scan and, in a progressive file, every coefficient arrived at
+// full precision: what a file cut between two scans lacks. Valid only until the decompression
+// finishes, which frees these tables.
+bool AllScansRead(const jpeg_decompress_struct& info) {
+  for (int c = 0; c < info.num_components; ++c) {
+    if (!info.comp_info[c].quant_table) return false; // set on the component's first scan
+    if (!info.progressive_mode) continue;
+    for (int k = 0; k < DCTSIZE2; ++k)
+      if (info.coef_bits[c][k] != 0) return false;
   }
+  return true;
 }
 
 // One decompression of a picture in memory. The libjpeg steps run inside Run, under the
@@ -71,11 +125,12 @@ public:
   Decompression& operator=(const Decompression&) = delete;
 
   template <class Steps> void Run(Steps&& steps) {
-    if (setjmp(err_.recovery)) throw Exception(std::string("Invalid JPEG: ") + err_.message);
+    if (setjmp(err_.recovery)) throw Exception(err_.message);
     steps();
   }
 
   jpeg_decompress_struct& Info() { return cinfo_; }
+  bool EndOfFile() const { return err_.endOfFile; }
 
 private:
   jpeg_decompress_struct cinfo_{};
@@ -90,9 +145,7 @@ void TJPEGImage::ReadHeader() {
   Decompression jpeg;
   jpeg.Open(Data(), Size());
   const jpeg_decompress_struct& info = jpeg.Info();
-  if (info.image_width > static_cast<JDIMENSION>(MaxPictureSide) ||
-      info.image_height > static_cast<JDIMENSION>(MaxPictureSide))
-    throw Exception("Invalid JPEG: picture too large");
+  CheckPictureSize(info.image_width, info.image_height);
   SetSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
 }
 
@@ -113,7 +166,7 @@ void TJPEGImage::Draw(const TPixelBuffer& target) {
   info.dct_method = JDCT_FLOAT;
   info.scale_num = info.scale_denom = 1;
   info.buffered_image = FALSE;
-  bool complete = false;
+  bool complete = false, truncated = false;
   jpeg.Run([&] {
     jpeg_start_decompress(&info);
     if (info.output_width != static_cast<JDIMENSION>(target.Width) ||
@@ -124,8 +177,12 @@ void TJPEGImage::Draw(const TPixelBuffer& target) {
                               info.output_height - info.output_scanline) == 0)
         return;
     }
+    // Every scan of a multi-scan file has been read by now, in jpeg_start_decompress.
+    truncated = jpeg.EndOfFile() && !AllScansRead(info);
+    if (truncated) return;
     jpeg_finish_decompress(&info);
     complete = true;
   });
-  if (!complete) throw Exception("Invalid JPEG: incomplete decode");
+  if (truncated) throw Exception(Truncated);
+  if (!complete) throw Exception("the JPEG decoder stopped before the end of the picture");
 }

@@ -1,9 +1,12 @@
 #include "NativeWindow.h"
 
-#include <QGuiApplication>
+#include "KeyTranslation.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlatformSurfaceEvent>
 #include <QResizeEvent>
+#include <QTimerEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -16,108 +19,10 @@ int ToDevicePixels(qreal logical, qreal ratio) {
   return static_cast<int>(std::lround(logical * ratio));
 }
 
-TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers) {
-  unsigned bits = 0;
-  if (modifiers & Qt::ShiftModifier) bits |= TShiftState::ssShift;
-  if (modifiers & Qt::AltModifier) bits |= TShiftState::ssAlt;
-  if (modifiers & Qt::ControlModifier) bits |= TShiftState::ssCtrl;
-  return TShiftState(bits);
-}
-
-WPARAM MouseFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
-  WPARAM flags = 0;
-  if (buttons & Qt::LeftButton) flags |= MK_LBUTTON;
-  if (buttons & Qt::RightButton) flags |= MK_RBUTTON;
-  if (buttons & Qt::MiddleButton) flags |= MK_MBUTTON;
-  if (buttons & Qt::XButton1) flags |= MK_XBUTTON1;
-  if (buttons & Qt::XButton2) flags |= MK_XBUTTON2;
-  if (modifiers & Qt::ShiftModifier) flags |= MK_SHIFT;
-  if (modifiers & Qt::ControlModifier) flags |= MK_CONTROL;
-  return flags;
-}
-
-// X11 keysyms, as nativeVirtualKey() reports them on xcb.
-WORD VirtualKeyOfKeysym(quint32 keysym) {
-  if (keysym >= 'a' && keysym <= 'z') return static_cast<WORD>(keysym - 'a' + 'A');
-  if (keysym >= 'A' && keysym <= 'Z') return static_cast<WORD>(keysym);
-  if (keysym >= '0' && keysym <= '9') return static_cast<WORD>(keysym);
-  if (keysym >= 0xffb0 && keysym <= 0xffb9)
-    return static_cast<WORD>(VK_NUMPAD0 + (keysym - 0xffb0));
-  if (keysym >= 0xffbe && keysym <= 0xffc9) return static_cast<WORD>(VK_F1 + (keysym - 0xffbe));
-  switch (keysym) {
-  // The digit row with Shift held on a US layout: the key is still the digit.
-  case ')': return '0';
-  case '!': return '1';
-  case '@': return '2';
-  case '#': return '3';
-  case '$': return '4';
-  case '%': return '5';
-  case '^': return '6';
-  case '&': return '7';
-  case '*': return '8';
-  case '(': return '9';
-  case '=':
-  case '+': return VK_OEM_PLUS;
-  case '-':
-  case '_': return VK_OEM_MINUS;
-  case ' ': return VK_SPACE;
-  case 0xff08: return VK_BACK;
-  case 0xff09: return VK_TAB;
-  case 0xff0d:
-  case 0xff8d: return VK_RETURN;
-  case 0xff1b: return VK_ESCAPE;
-  case 0xff51: return VK_LEFT;
-  case 0xff52: return VK_UP;
-  case 0xff53: return VK_RIGHT;
-  case 0xff54: return VK_DOWN;
-  case 0xffab: return VK_ADD;
-  case 0xffad: return VK_SUBTRACT;
-  case 0xffe1:
-  case 0xffe2: return VK_SHIFT;
-  case 0xffe3:
-  case 0xffe4: return VK_CONTROL;
-  case 0xffe9:
-  case 0xffea: return VK_MENU;
-  default: return 0;
-  }
-}
-
-// Where the platform gives no keysym, the toolkit's key code serves.
-WORD VirtualKeyOfQtKey(int key, bool keypad) {
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<WORD>('A' + (key - Qt::Key_A));
-  if (key >= Qt::Key_0 && key <= Qt::Key_9)
-    return static_cast<WORD>(keypad ? VK_NUMPAD0 + (key - Qt::Key_0) : '0' + (key - Qt::Key_0));
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<WORD>(VK_F1 + (key - Qt::Key_F1));
-  switch (key) {
-  case Qt::Key_Equal:
-  case Qt::Key_Plus: return keypad ? VK_ADD : VK_OEM_PLUS;
-  case Qt::Key_Minus:
-  case Qt::Key_Underscore: return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
-  case Qt::Key_Space: return VK_SPACE;
-  case Qt::Key_Backspace: return VK_BACK;
-  case Qt::Key_Tab: return VK_TAB;
-  case Qt::Key_Return:
-  case Qt::Key_Enter: return VK_RETURN;
-  case Qt::Key_Escape: return VK_ESCAPE;
-  case Qt::Key_Left: return VK_LEFT;
-  case Qt::Key_Up: return VK_UP;
-  case Qt::Key_Right: return VK_RIGHT;
-  case Qt::Key_Down: return VK_DOWN;
-  case Qt::Key_Shift: return VK_SHIFT;
-  case Qt::Key_Control: return VK_CONTROL;
-  case Qt::Key_Alt: return VK_MENU;
-  default: return 0;
-  }
-}
-
 } // namespace
 
-WORD VirtualKeyOf(const QKeyEvent* event) {
-  if (const quint32 keysym = event->nativeVirtualKey();
-      keysym != 0 && QGuiApplication::platformName() == QLatin1String("xcb")) {
-    return VirtualKeyOfKeysym(keysym);
-  }
-  return VirtualKeyOfQtKey(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
+double DevicePixelRatioOf(const DeviceContext* dc) {
+  return dc && dc->window ? dc->window->devicePixelRatio() : 1.0;
 }
 
 NativeWindow::NativeWindow(TForm* owner) : form(owner) {
@@ -137,14 +42,12 @@ void NativeWindow::OnDestroyedByWindowSystem() {
 }
 
 void NativeWindow::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
-  TMessage message;
-  message.Msg = msg;
-  message.WParam = wParam;
-  message.LParam = lParam;
-  Application->Guarded([&] { form->WndProc(message); });
+  Application->Guarded([&] { form->Perform(msg, wParam, lParam); });
 }
 
 bool NativeWindow::event(QEvent* event) {
+  if (SendHeldPressBefore(event)) return true;
+
   switch (event->type()) {
   case QEvent::Resize: {
     QWindow::event(event);
@@ -186,54 +89,71 @@ bool NativeWindow::event(QEvent* event) {
 }
 
 void NativeWindow::OnKey(QKeyEvent* event, UINT msg) {
-  const WORD key = VirtualKeyOf(event);
-  if (key == 0) return;
   form->SetCurrentShiftState(ShiftStateOf(event->modifiers()));
-  Dispatch(msg, key, 1);
+  Dispatch(msg, VirtualKeyOf(*event), 1);
 }
 
+// Pointer positions are in logical pixels, so that a drag turns and pans the scene as far on a
+// scaled screen as on an unscaled one.
 void NativeWindow::OnMouse(QMouseEvent* event) {
-  const qreal ratio = devicePixelRatio();
   const QPointF p = event->position();
-  const LPARAM lParam = MakeMouseLParam(static_cast<int>(std::floor(p.x() * ratio)),
-                                        static_cast<int>(std::floor(p.y() * ratio)));
-  const WPARAM flags = MouseFlagsOf(event->buttons(), event->modifiers());
-  form->SetCurrentShiftState(ShiftStateOf(event->modifiers()));
-  UINT msg = 0;
-  const Qt::MouseButton button = event->button();
+  const MouseMessage message{
+      MouseMessageOf(event->type(), event->button()),
+      MouseFlagsOf(event->buttons(), event->modifiers()),
+      MakeMouseLParam(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))),
+      ShiftStateOf(event->modifiers())};
+  if (message.msg == 0) return;
   switch (event->type()) {
-  case QEvent::MouseMove: msg = WM_MOUSEMOVE; break;
   case QEvent::MouseButtonPress:
-    msg = button == Qt::LeftButton     ? WM_LBUTTONDOWN
-          : button == Qt::RightButton  ? WM_RBUTTONDOWN
-          : button == Qt::MiddleButton ? WM_MBUTTONDOWN
-                                       : WM_XBUTTONDOWN;
-    break;
-  case QEvent::MouseButtonRelease:
-    msg = button == Qt::LeftButton     ? WM_LBUTTONUP
-          : button == Qt::RightButton  ? WM_RBUTTONUP
-          : button == Qt::MiddleButton ? WM_MBUTTONUP
-                                       : WM_XBUTTONUP;
-    break;
+    heldPress_ = message;
+    heldPressTimer_.start(0, this);
+    return;
   case QEvent::MouseButtonDblClick:
-    msg = button == Qt::LeftButton    ? WM_LBUTTONDBLCLK
-          : button == Qt::RightButton ? WM_RBUTTONDBLCLK
-                                      : WM_MBUTTONDBLCLK;
+    // The press just before it was this double click's: it gives way to the double click.
+    DropHeldPress();
     break;
-  default: return;
+  default: break;
   }
-  Dispatch(msg, flags, lParam);
+  DispatchMouse(message);
+}
+
+void NativeWindow::DispatchMouse(const MouseMessage& message) {
+  form->SetCurrentShiftState(message.shift);
+  Dispatch(message.msg, message.flags, message.position);
+}
+
+// The toolkit delivers the second press of a double click as a press followed at once by the
+// double click. A press is therefore held back until the next event reaches the window, or the
+// event loop comes round: a double click replaces it, anything else lets it go out first.
+bool NativeWindow::SendHeldPressBefore(QEvent* event) {
+  if (!heldPress_ || event->type() == QEvent::MouseButtonDblClick) return false;
+  if (event->type() == QEvent::PlatformSurface &&
+      static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+          QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+    DropHeldPress(); // the window goes away, its press with it
+    return false;
+  }
+  const bool flushTick = event->type() == QEvent::Timer &&
+                         static_cast<QTimerEvent*>(event)->timerId() == heldPressTimer_.timerId();
+  const MouseMessage press = *heldPress_;
+  DropHeldPress();
+  DispatchMouse(press);
+  return flushTick;
+}
+
+void NativeWindow::DropHeldPress() {
+  heldPress_.reset();
+  heldPressTimer_.stop();
 }
 
 void NativeWindow::OnWheel(QWheelEvent* event) {
   const int delta = std::clamp(event->angleDelta().y(), -32768, 32767);
   if (delta == 0) return; // a horizontal wheel
-  const qreal ratio = devicePixelRatio();
   const QPointF p = event->globalPosition();
   form->SetCurrentShiftState(ShiftStateOf(event->modifiers()));
-  Dispatch(WM_MOUSEWHEEL,
-           MakeWheelWParam(delta, MouseFlagsOf(event->buttons(), event->modifiers())),
-           MakeMouseLParam(static_cast<int>(p.x() * ratio), static_cast<int>(p.y() * ratio)));
+  Dispatch(
+      WM_MOUSEWHEEL, MakeWheelWParam(delta, MouseFlagsOf(event->buttons(), event->modifiers())),
+      MakeMouseLParam(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))));
 }
 
 void NativeWindow::OnStateChange() {

@@ -2,18 +2,14 @@
 // platform layer.
 #pragma once
 
+#include "DeviceContext.h"
 #include "Forms.h"
 
+#include <QBasicTimer>
 #include <QSurfaceFormat>
 #include <QWindow>
 
-struct DeviceContext {
-  NativeWindow* window = nullptr;
-  bool formatChosen = false;
-  bool formatSet = false;
-  QSurfaceFormat candidate;
-  HFONT selectedFont = nullptr; // the font that font conversions use
-};
+#include <optional>
 
 // Translates the window system's events into window messages for the form's WndProc.
 struct NativeWindow : public QWindow {
@@ -21,6 +17,7 @@ struct NativeWindow : public QWindow {
 
   TForm* form;
   DeviceContext dc;
+  QSurfaceFormat candidateFormat; // chosen by ChoosePixelFormat, set by SetPixelFormat
   bool outerGeometryApplied = false;
   bool gone = false; // another client destroyed the native window
 
@@ -38,11 +35,19 @@ private:
   void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
   void OnKey(class QKeyEvent* event, UINT msg);
   void OnMouse(class QMouseEvent* event);
+  struct MouseMessage {
+    UINT msg;
+    WPARAM flags;
+    LPARAM position;
+    TShiftState shift;
+  };
+  void DispatchMouse(const MouseMessage& message);
+  bool SendHeldPressBefore(QEvent* event); // true when the event was the held press's timer
+  void DropHeldPress();
   void OnWheel(class QWheelEvent* event);
   void OnStateChange();
   void FitOuterGeometry();
   Qt::WindowStates lastState_ = Qt::WindowNoState; // the toolkit reports no reliable old state
+  std::optional<MouseMessage> heldPress_; // a press that may yet turn out to be a double click
+  QBasicTimer heldPressTimer_;            // sends the held press when the event loop comes round
 };
-
-// Maps a key event to its virtual-key code, 0 when the key has none.
-WORD VirtualKeyOf(const class QKeyEvent* event);

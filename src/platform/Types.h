@@ -12,6 +12,15 @@ using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using UINT = unsigned int;
 using BOOL = int;
+
+// Macros, as other C libraries' headers (libjpeg's among them) define the same two.
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
@@ -69,6 +78,7 @@ constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_XBUTTONDOWN = 0x020B;
 constexpr UINT WM_XBUTTONUP = 0x020C;
+constexpr UINT WM_XBUTTONDBLCLK = 0x020D;
 constexpr UINT WM_SIZING = 0x0214;
 
 // WM_SIZE kinds.
@@ -92,24 +102,58 @@ constexpr WPARAM SC_CLOSE = 0xF060;
 constexpr WPARAM SC_RESTORE = 0xF120;
 
 // Virtual-key codes.
+constexpr WORD VK_CANCEL = 0x03; // Break
 constexpr WORD VK_BACK = 0x08;
 constexpr WORD VK_TAB = 0x09;
+constexpr WORD VK_CLEAR = 0x0C; // keypad 5 without Num Lock
 constexpr WORD VK_RETURN = 0x0D;
 constexpr WORD VK_SHIFT = 0x10;
 constexpr WORD VK_CONTROL = 0x11;
-constexpr WORD VK_MENU = 0x12;
+constexpr WORD VK_MENU = 0x12; // Alt
+constexpr WORD VK_PAUSE = 0x13;
+constexpr WORD VK_CAPITAL = 0x14; // Caps Lock
 constexpr WORD VK_ESCAPE = 0x1B;
 constexpr WORD VK_SPACE = 0x20;
+constexpr WORD VK_PRIOR = 0x21; // Page Up
+constexpr WORD VK_NEXT = 0x22;  // Page Down
+constexpr WORD VK_END = 0x23;
+constexpr WORD VK_HOME = 0x24;
 constexpr WORD VK_LEFT = 0x25;
 constexpr WORD VK_UP = 0x26;
 constexpr WORD VK_RIGHT = 0x27;
 constexpr WORD VK_DOWN = 0x28;
+constexpr WORD VK_SNAPSHOT = 0x2C; // Print Screen
+constexpr WORD VK_INSERT = 0x2D;
+constexpr WORD VK_DELETE = 0x2E;
+constexpr WORD VK_LWIN = 0x5B;
+constexpr WORD VK_RWIN = 0x5C;
+constexpr WORD VK_APPS = 0x5D; // the menu key
 constexpr WORD VK_NUMPAD0 = 0x60;
+constexpr WORD VK_MULTIPLY = 0x6A;
 constexpr WORD VK_ADD = 0x6B;
+constexpr WORD VK_SEPARATOR = 0x6C;
 constexpr WORD VK_SUBTRACT = 0x6D;
-constexpr WORD VK_F1 = 0x70;
-constexpr WORD VK_OEM_PLUS = 0xBB;  // the key bearing '=' and '+'
-constexpr WORD VK_OEM_MINUS = 0xBD; // the main-row '-' key
+constexpr WORD VK_DECIMAL = 0x6E;
+constexpr WORD VK_DIVIDE = 0x6F;
+constexpr WORD VK_F1 = 0x70; // F1 to F24 are 0x70 to 0x87
+constexpr WORD VK_F24 = 0x87;
+constexpr WORD VK_NUMLOCK = 0x90;
+constexpr WORD VK_SCROLL = 0x91;     // Scroll Lock
+constexpr WORD VK_OEM_1 = 0xBA;      // ';' and ':' on US layouts
+constexpr WORD VK_OEM_PLUS = 0xBB;   // the key bearing '=' and '+'
+constexpr WORD VK_OEM_COMMA = 0xBC;  // ',' and '<'
+constexpr WORD VK_OEM_MINUS = 0xBD;  // the main-row '-' key
+constexpr WORD VK_OEM_PERIOD = 0xBE; // '.' and '>'
+constexpr WORD VK_OEM_2 = 0xBF;      // '/' and '?'
+constexpr WORD VK_OEM_3 = 0xC0;      // '`' and '~'
+constexpr WORD VK_OEM_4 = 0xDB;      // '[' and '{'
+constexpr WORD VK_OEM_5 = 0xDC;      // '\' and '|'
+constexpr WORD VK_OEM_6 = 0xDD;      // ']' and '}'
+constexpr WORD VK_OEM_7 = 0xDE;      // '\'' and '"'
+constexpr WORD VK_OEM_102 = 0xE2;    // the extra key of ISO keyboards, next to the left Shift
+// A key with no virtual-key code of its own (a key of another layout, an unusual function key).
+// No command of the framework or the demo uses it; the key still reaches the form.
+constexpr WORD VK_UNMAPPED = 0xFF;
 
 // ShowWindow commands.
 constexpr int SW_SHOWMAXIMIZED = 3;

@@ -3,7 +3,6 @@
 #include "GraphicsFaults.h"
 #include "NativeWindow.h"
 
-#include <QCoreApplication>
 #include <QOpenGLContext>
 
 #include <GL/glu.h>
@@ -43,7 +42,7 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd) {
                                                            : QSurfaceFormat::SingleBuffer);
   // Frames are paced by the rotation timer and by messages, never by the display's refresh.
   format.setSwapInterval(0);
-  dc->candidate = format;
+  dc->window->candidateFormat = format;
   dc->formatChosen = true;
   return 1;
 }
@@ -52,7 +51,7 @@ BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* pfd) {
   // A window's pixel format can be set only once, before its native window exists.
   if (!dc || !pfd || format != 1 || !dc->formatChosen || dc->formatSet) return FALSE;
   if (dc->window->handle()) return FALSE;
-  dc->window->setFormat(dc->candidate);
+  dc->window->setFormat(dc->window->candidateFormat);
   dc->window->EnsureCreated();
   dc->formatSet = true;
   return TRUE;
@@ -91,21 +90,6 @@ BOOL SwapBuffers(HDC dc) {
   current->swapBuffers(dc->window);
   return TRUE;
 }
-
-BOOL ShowWindow(HWND window, int command) {
-  if (!window) return FALSE;
-  const bool wasVisible = window->isVisible();
-  window->EnsureCreated();
-  if (command == SW_SHOWMAXIMIZED)
-    window->showMaximized();
-  else if (command == SW_RESTORE)
-    window->showNormal();
-  else
-    return FALSE;
-  return wasVisible ? TRUE : FALSE;
-}
-
-void PostQuitMessage(int exitCode) { Application->PostQuit(exitCode); }
 
 // GLU's mipmap builder asks the current context for its limits and extensions, and reads a null
 // string when there is none. Interposed here so that, like every GL call, it has no effect

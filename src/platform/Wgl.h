@@ -42,13 +42,6 @@ constexpr DWORD PFD_DRAW_TO_WINDOW = 0x00000004;
 constexpr DWORD PFD_SUPPORT_OPENGL = 0x00000020;
 constexpr BYTE PFD_TYPE_RGBA = 0;
 constexpr BYTE PFD_MAIN_PLANE = 0;
-// Macros, as other C libraries' headers (libjpeg's among them) define the same two.
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
 
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
@@ -63,7 +56,3 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context);
 BOOL wglDeleteContext(HGLRC context);
 // Presents the back buffer; does nothing for a window that is not exposed.
 BOOL SwapBuffers(HDC dc);
-
-BOOL ShowWindow(HWND window, int command);
-// Ends the application's event loop with the given exit code.
-void PostQuitMessage(int exitCode);

@@ -61,7 +61,7 @@ protected:
   }
   std::unique_ptr<ProbeForm1> MakeShown() {
     auto form = Construct<ProbeForm1>(Application);
-    WaitUntilExposed(*form, 400, 300);
+    ShowExposed(*form, 400, 300);
     return form;
   }
   // Stops the spin and puts the scene in its start pose.
@@ -139,7 +139,7 @@ TEST_F(Demo, MissingTexturesAreReportedInOrderBeforeTheWindowShows) {
               "Brak pliku tekstury tekstura" + std::to_string(k + 1) + ".bmp");
     EXPECT_FALSE(capture.dialogs[k].OwnerVisible);
   }
-  WaitUntilExposed(*form, 400, 300);
+  ShowExposed(*form, 400, 300);
   const int frames = form->frames;
   PumpEvents(200);
   EXPECT_GT(form->frames, frames); // it runs normally

@@ -117,22 +117,23 @@ std::optional<Image> ReadPpm(const std::string& path) {
 // Counts of pixel classes. Thresholds leave room for lighting: lit text is never darker than
 // the ambient half of its colour, and the black background stays below 'lit'.
 struct Stats {
-  long neutral = 0; // grey to white: all channels at least 90, within 40 of each other
-  long yellow = 0;  // red and green at least 100, blue at most 80
-  long green = 0;   // green at least 100, red and blue at most 80
-  long red = 0;     // red at least 100, green and blue at most 80
-  long blue = 0;    // blue at least 100, red and green at most 80
-  long bright = 0;  // some channel at least 200
-  long lit = 0;     // some channel at least 40: anything but the background
-  double mean = 0;  // mean of (r + g + b) / 3 over the whole picture
-  double tint = 0;  // mean of the smallest channel over the four colour classes: rises as
-                    // saturated colours wash out towards white
+  long neutral = 0;       // grey to white: all channels at least 90, within 40 of each other
+  long yellow = 0;        // red and green at least 100, blue at most 80
+  long green = 0;         // green at least 100, red and blue at most 80
+  long red = 0;           // red at least 100, green and blue at most 80
+  long blue = 0;          // blue at least 100, red and green at most 80
+  long bright = 0;        // some channel at least 200
+  long lit = 0;           // some channel at least 40: anything but the background
+  double mean = 0;        // mean of (r + g + b) / 3 over the whole picture
+  double tint = 0;        // mean of the smallest channel over the four colour classes: rises as
+                          // saturated colours wash out towards white
+  long neutralHeight = 0; // rows from the first to the last that hold a neutral pixel
 };
 
 Stats Measure(const Image& image) {
   Stats s;
   double sum = 0, tintSum = 0;
-  long saturated = 0;
+  long saturated = 0, firstNeutralRow = -1, lastNeutralRow = -1;
   for (std::size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
     const int r = image.rgb[i], g = image.rgb[i + 1], b = image.rgb[i + 2];
     const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
@@ -149,13 +150,19 @@ Stats Measure(const Image& image) {
       ++saturated;
       tintSum += lo;
     }
-    if (lo >= 90 && hi - lo <= 40) ++s.neutral;
+    if (lo >= 90 && hi - lo <= 40) {
+      ++s.neutral;
+      const long row = static_cast<long>(i / 3) / image.width;
+      if (firstNeutralRow < 0) firstNeutralRow = row;
+      lastNeutralRow = row;
+    }
     if (hi >= 200) ++s.bright;
     if (hi >= 40) ++s.lit;
   }
   const double pixels = static_cast<double>(image.width) * static_cast<double>(image.height);
   s.mean = sum / pixels;
   s.tint = saturated ? tintSum / static_cast<double>(saturated) : 0;
+  s.neutralHeight = firstNeutralRow < 0 ? 0 : lastNeutralRow - firstNeutralRow + 1;
   return s;
 }
 
@@ -164,9 +171,9 @@ int PrintStats(const std::string& path) {
   if (!image) return 2;
   const Stats s = Measure(*image);
   std::printf("width=%ld height=%ld mean=%.2f neutral=%ld yellow=%ld green=%ld red=%ld blue=%ld "
-              "bright=%ld lit=%ld tint=%.2f\n",
+              "bright=%ld lit=%ld tint=%.2f neutral_height=%ld\n",
               image->width, image->height, s.mean, s.neutral, s.yellow, s.green, s.red, s.blue,
-              s.bright, s.lit, s.tint);
+              s.bright, s.lit, s.tint, s.neutralHeight);
   return 0;
 }
 

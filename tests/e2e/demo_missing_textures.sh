@@ -4,7 +4,6 @@
 # with Return, and then the demo runs normally and ends with Escape and exit code 0. Each run has
 # a display of its own.
 #   demo_missing_textures.sh DEMO_BINARY
-# shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 demo=$1
 

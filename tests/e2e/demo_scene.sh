@@ -3,7 +3,6 @@
 # yellow and green text that moves; the help box on F1 with the scene turning behind it; fog on M,
 # the blue room on N, lights 1 and 4 off on the digits; Enter maximises; Escape ends it.
 #   demo_scene.sh DEMO_BINARY
-# shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 demo=$1
 

@@ -2,7 +2,6 @@
 # The real demo under a window manager: its title, where its outer frame stands, Enter to
 # maximise and restore, and Escape to end it with exit code 0, with no dialog at any point.
 #   entry_window.sh DEMO_BINARY
-# shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 demo=$1
 

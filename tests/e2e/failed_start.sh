@@ -3,7 +3,6 @@
 # shown and stays until the user answers it; then the program ends with status 0, its window
 # never shown.
 #   failed_start.sh PROBE_BINARY
-# shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 probe=$1
 

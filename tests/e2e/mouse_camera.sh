@@ -3,7 +3,6 @@
 # turns while dragging with the left button, keeps turning after the release, stops after a
 # click, and the wheel changes the drawn size.
 #   mouse_camera.sh PROBE_BINARY
-# shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 probe=$1
 

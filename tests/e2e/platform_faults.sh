@@ -4,7 +4,6 @@
 # destroyed by another client. It must end with a reason and a status, never by a signal, never
 # hang. Each run has a display of its own, and every wait is bounded.
 #   platform_faults.sh DEMO_BINARY
-# shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 demo=$1
 textures=(tekstura1.bmp tekstura2.bmp tekstura3.bmp)

@@ -1,5 +1,6 @@
 // The mouse camera: drags turn and pan from the press point, releases commit, the wheel zooms.
 #include "TestSupport.h"
+#include "platform/Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,37 @@ TEST_F(MouseCamera, WheelScalesTheDistanceByTenPercent) {
   Wheel(0); // no direction: ignored
   EXPECT_EQ(form->FR, distance);
   EXPECT_EQ(form->frames, frames);
+}
+
+// However far the wheel is turned either way, the distance stays a normal number and turning it
+// back brings the scene into view again.
+TEST_F(MouseCamera, WheelTurnedBackAlwaysBringsTheSceneBack) {
+  form->actors = [] {
+    glBegin(GL_QUADS); // a white square in the plane through the origin, facing the eye
+    glVertex3f(-1, -1, 0);
+    glVertex3f(1, -1, 0);
+    glVertex3f(1, 1, 0);
+    glVertex3f(-1, 1, 0);
+    glEnd();
+  };
+  glDisable(GL_LIGHTING);
+  auto squareShown = [&] { return ReadPixel(*form, 160, 120).r == 255; };
+  form->DrawScene();
+  ASSERT_TRUE(squareShown());
+
+  for (int away : {120, -120}) {
+    for (int i = 0; i < 1500; ++i)
+      Wheel(away);
+    EXPECT_TRUE(std::isnormal(form->FR)) << form->FR;
+    const float limit = form->FR;
+    int steps = 0;
+    while (!(form->FR > 5 && form->FR < 20) && steps < 1500) {
+      Wheel(-away);
+      ++steps;
+    }
+    EXPECT_LT(steps, 200) << "from " << limit;
+    EXPECT_TRUE(squareShown()) << "back at " << form->FR;
+  }
 }
 
 TEST_F(MouseCamera, OnlyExactButtonMovesWheelAndRepaintsDrawFrames) {

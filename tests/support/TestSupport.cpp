@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 
-#include <chrono>
-#include <thread>
+#include "platform/Testing.h"
 
 DialogCapture::DialogCapture() {
   Application->SetDialogHandler([this](const TDialogRequest& request) {
@@ -14,11 +13,7 @@ DialogCapture::~DialogCapture() { Application->SetDialogHandler(nullptr); }
 
 void SendMessageTo(TForm& form, UINT msg, WPARAM wParam, LPARAM lParam, TShiftState shift) {
   form.SetCurrentShiftState(shift);
-  TMessage message;
-  message.Msg = msg;
-  message.WParam = wParam;
-  message.LParam = lParam;
-  form.WndProc(message);
+  form.Perform(msg, wParam, lParam);
 }
 
 void TestScene::Send(UINT msg, WPARAM wParam, LPARAM lParam, TShiftState shift) {
@@ -27,15 +22,10 @@ void TestScene::Send(UINT msg, WPARAM wParam, LPARAM lParam, TShiftState shift) 
 
 void PumpEvents(int milliseconds) { Application->ProcessMessagesFor(milliseconds); }
 
-void WaitUntilExposed(TForm& form, int clientWidth, int clientHeight) {
+void ShowExposed(TForm& form, int clientWidth, int clientHeight) {
   form.SetClientSize(clientWidth, clientHeight);
   form.Show();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    Application->ProcessMessages();
-    if (form.Exposed() && form.ClientWidth() > 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  WaitUntilExposed(form);
   PumpEvents(20);
 }
 

@@ -92,13 +92,13 @@ public:
 void SendMessageTo(TForm& form, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0,
                    TShiftState shift = {});
 
-// Constructs a form, sets its client size, shows it and waits until its window is exposed, so
-// that frames are presented and can be read back with glReadPixels. The context is current.
-void WaitUntilExposed(TForm& form, int clientWidth, int clientHeight);
+// Sets a form's client size, shows it and waits until its window is exposed, so that frames are
+// presented and can be read back with glReadPixels. The context is current.
+void ShowExposed(TForm& form, int clientWidth, int clientHeight);
 template <class T = TestScene>
 std::unique_ptr<T> ShowForm(int clientWidth = 320, int clientHeight = 240) {
   auto form = Construct<T>(Application);
-  WaitUntilExposed(*form, clientWidth, clientHeight);
+  ShowExposed(*form, clientWidth, clientHeight);
   return form;
 }
 

@@ -1,9 +1,11 @@
 // LoadTextureImage on bitmap and JPEG files written by the tests: pixels of every bitmap
 // variant, JPEG pixels against an independent decode, the choice of decoder by extension, and
-// the failures, each of which must give the one message, no buffer and untouched sizes.
+// the failures, each of which must give the one message, no buffer and untouched sizes, and its
+// reason in one line on standard error.
 #include "BmpWriter.h"
 #include "Teksturowanie.h"
 #include "TestSupport.h"
+#include "platform/Graphics.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -64,6 +66,7 @@ struct Texture {
   std::unique_ptr<unsigned int[]> pixels;
   int width = -7, height = -9; // sentinels: a failed load must leave them
   std::vector<TDialogRequest> dialogs;
+  std::string errors; // what the load wrote on standard error
 
   // The bytes of pixel (x, y) of the buffer, y = 0 the top row.
   const std::uint8_t* At(int x, int y) const {
@@ -74,15 +77,18 @@ struct Texture {
 Texture Load(const std::string& fileName) {
   DialogCapture capture;
   Texture t;
+  testing::internal::CaptureStderr();
   t.pixels.reset(LoadTextureImage(fileName, t.width, t.height));
+  t.errors = testing::internal::GetCapturedStderr();
   t.dialogs = capture.dialogs;
   return t;
 }
 
 // Checks the whole buffer against colours 0xRRGGBB, top row first: bytes R, G, B, 255.
 void ExpectPixels(const Texture& t, int width, int height, const std::vector<std::uint32_t>& rgb) {
-  ASSERT_TRUE(t.pixels) << (t.dialogs.empty() ? "" : t.dialogs[0].Text);
+  ASSERT_TRUE(t.pixels) << t.errors;
   EXPECT_TRUE(t.dialogs.empty());
+  EXPECT_EQ(t.errors, "");
   ASSERT_EQ(t.width, width);
   ASSERT_EQ(t.height, height);
   ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width * height));
@@ -96,12 +102,14 @@ void ExpectPixels(const Texture& t, int width, int height, const std::vector<std
     }
 }
 
-void ExpectFailure(const Texture& t, const std::string& fileName) {
+// The box names the file only; the reason follows the name, as given, on standard error.
+void ExpectFailure(const Texture& t, const std::string& fileName, const std::string& reason) {
   EXPECT_FALSE(t.pixels);
   EXPECT_EQ(t.width, -7);
   EXPECT_EQ(t.height, -9);
   ASSERT_EQ(t.dialogs.size(), 1u);
   EXPECT_EQ(t.dialogs[0].Text, "Brak pliku tekstury " + fileName);
+  EXPECT_EQ(t.errors, fileName + ": " + reason + "\n");
 }
 
 constexpr std::uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF, K = 0x000000,
@@ -425,12 +433,109 @@ TEST(TextureJpeg, PixelsEqualAnIndependentDecode) {
   }
 }
 
-// --- failures -------------------------------------------------------------------------------
-
 Bytes Truncated(Bytes b, std::size_t size) {
   b.resize(size);
   return b;
 }
+
+// --- JPEG files cut short -------------------------------------------------------------------
+
+// What decoding a JPEG held in memory gives: its pixels, or the reason it failed.
+struct JpegDecode {
+  std::vector<DWORD> pixels;
+  std::string failure;
+};
+
+JpegDecode DecodeJpeg(const Bytes& bytes) {
+  JpegDecode d;
+  TJPEGImage picture;
+  try {
+    picture.LoadFromMemory(bytes.data(), bytes.size());
+    d.pixels.resize(static_cast<std::size_t>(picture.Width()) * picture.Height());
+    picture.Draw({d.pixels.data(), picture.Width(), picture.Height()});
+  } catch (const Exception& e) {
+    d.pixels.clear();
+    d.failure = e.Message();
+  }
+  return d;
+}
+
+struct JpegKind {
+  const char* name;
+  const char* options;
+  bool wholeWithoutEndMarker; // whether a file lacking only its end marker is accepted
+};
+
+// The test picture written with cjpeg; the scan script puts each component in a scan of its own.
+Bytes MakeJpeg(const TempDir& dir, const JpegKind& kind) {
+  const fs::path source = dir.Path() / "source.ppm", jpeg = dir.Path() / kind.name,
+                 scans = dir.Path() / "scans.txt";
+  WriteSourcePicture(source);
+  std::ofstream(scans) << "0;\n1;\n2;\n";
+  std::string options = kind.options;
+  if (const auto at = options.find("SCANS"); at != std::string::npos)
+    options.replace(at, 5, "'" + scans.string() + "'");
+  RunCommand("cjpeg " + options + " -outfile '" + jpeg.string() + "' '" + source.string() + "'");
+  return ReadFile(jpeg);
+}
+
+const JpegKind JpegKinds[] = {
+    {"baseline.jpg", "-quality 85", true},
+    {"progressive.jpg", "-quality 85 -progressive", true},
+    {"grey-progressive.jpg", "-grayscale -progressive", true},
+    {"restart-every-block.jpg", "-restart 1b", true},
+    {"scan-per-component.jpg", "-scans SCANS", true},
+    // The arithmetic decoder reads past its data in any file, so there a missing end marker
+    // cannot be told from a cut in the last scan.
+    {"arithmetic.jpg", "-arithmetic", false},
+};
+
+// A file lacking only its end-of-image marker, or its last byte, is the whole picture, pixel for
+// pixel; a file cut anywhere before that is refused, whether the cut falls inside the headers, a
+// scan, the last scan or between two scans of a progressive file.
+TEST(TextureJpeg, OnlyAFileCutAtItsEndMarkerIsWhole) {
+  TempDir dir;
+  for (const JpegKind& kind : JpegKinds) {
+    SCOPED_TRACE(kind.name);
+    const Bytes full = MakeJpeg(dir, kind);
+    ASSERT_GT(full.size(), 2u);
+    ASSERT_EQ(full[full.size() - 2], 0xFF);
+    ASSERT_EQ(full[full.size() - 1], 0xD9);
+    const JpegDecode whole = DecodeJpeg(full);
+    ASSERT_EQ(whole.failure, "");
+    for (std::size_t size = 1; size < full.size(); ++size) {
+      SCOPED_TRACE("cut to " + std::to_string(size) + " of " + std::to_string(full.size()));
+      const JpegDecode cut = DecodeJpeg(Truncated(full, size));
+      if (kind.wholeWithoutEndMarker && size >= full.size() - 2) {
+        EXPECT_EQ(cut.failure, "");
+        EXPECT_TRUE(cut.pixels == whole.pixels);
+      } else {
+        EXPECT_EQ(cut.failure, "the file ends before the picture is complete");
+      }
+    }
+  }
+}
+
+// The loader takes such a file as the whole picture, with no message.
+TEST(TextureJpeg, FileWithoutEndMarkerLoads) {
+  TempDir dir;
+  for (const JpegKind& kind : {JpegKinds[0], JpegKinds[1]}) {
+    SCOPED_TRACE(kind.name);
+    const Bytes full = MakeJpeg(dir, kind);
+    const Texture whole = Load(dir.Write("whole.jpg", full));
+    const Texture cut = Load(dir.Write("cut.jpg", Truncated(full, full.size() - 2)));
+    ASSERT_TRUE(whole.pixels);
+    ASSERT_TRUE(cut.pixels) << cut.errors;
+    EXPECT_TRUE(cut.dialogs.empty());
+    EXPECT_EQ(cut.errors, "");
+    ASSERT_EQ(cut.width, whole.width);
+    ASSERT_EQ(cut.height, whole.height);
+    EXPECT_TRUE(std::equal(cut.pixels.get(), cut.pixels.get() + cut.width * cut.height,
+                           whole.pixels.get()));
+  }
+}
+
+// --- failures -------------------------------------------------------------------------------
 
 Bytes ValidBmp() {
   return BmpFile{.width = 3, .height = 2, .pixels = Rows({Bgr({W, K, Grey}), Bgr({R, G, B})})}
@@ -470,92 +575,137 @@ TEST(TextureFailure, EachGivesTheMessageAndNoBuffer) {
   struct FailureCase {
     const char* name;
     std::optional<Bytes> content; // none: the file does not exist
+    const char* reason;
   };
+  constexpr const char* NotBmp = "not a bitmap file: it does not start with BM";
+  constexpr const char* InHeader = "the file ends inside the bitmap header";
+  constexpr const char* RunPastRow = "an RLE run goes past the end of a row";
+  constexpr const char* DeltaPast = "an RLE delta moves past the edge of the picture";
+  constexpr const char* InRle = "the file ends inside the compressed pixel data";
+  constexpr const char* JpegCut = "the file ends before the picture is complete";
   const std::vector<FailureCase> cases = {
-      {"missing.bmp", std::nullopt},
-      {"jpeg-in-capitals.JPG", jpeg},
-      {"jpeg-without-extension", jpeg},
-      {"folder.jpg/jpeg-in-folder-with-dot", jpeg},
-      {"bitmap-named.jpg", ValidBmp()},
-      {"empty.bmp", Bytes{}},
-      {"bad-signature.bmp", Patched(ValidBmp(), 0, {'M', 'B'})},
-      {"truncated-file-header.bmp", Truncated(ValidBmp(), 12)},
-      {"truncated-info-header.bmp", Truncated(ValidBmp(), 30)},
-      {"truncated-pixels.bmp", Truncated(ValidBmp(), ValidBmp().size() - 4)},
+      {"missing.bmp", std::nullopt, "no such file"},
+      {"jpeg-in-capitals.JPG", jpeg, NotBmp},
+      {"jpeg-without-extension", jpeg, NotBmp},
+      {"folder.jpg/jpeg-in-folder-with-dot", jpeg, NotBmp},
+      {"bitmap-named.jpg", ValidBmp(), "Not a JPEG file: starts with 0x42 0x4d"},
+      {"empty.bmp", Bytes{}, "the file is empty"},
+      {"bad-signature.bmp", Patched(ValidBmp(), 0, {'M', 'B'}), NotBmp},
+      {"truncated-file-header.bmp", Truncated(ValidBmp(), 12), InHeader},
+      {"truncated-info-header.bmp", Truncated(ValidBmp(), 30), InHeader},
+      {"truncated-pixels.bmp", Truncated(ValidBmp(), ValidBmp().size() - 4),
+       "the file ends inside the pixel data"},
       {"truncated-palette.bmp",
-       Truncated(BmpFile{.bitCount = 8, .palette = Ramp(256), .pixels = {0, 0, 0, 0}}.Write(),
-                 400)},
+       Truncated(BmpFile{.bitCount = 8, .palette = Ramp(256), .pixels = {0, 0, 0, 0}}.Write(), 400),
+       "the file ends inside the palette"},
       {"truncated-masks.bmp",
        Truncated(
            BmpFile{.bitCount = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}}.Write(),
-           62)},
-      {"unknown-header-size.bmp", BmpFile{.headerSize = 20, .pixels = {0, 0, 0, 0}}.Write()},
-      {"pixel-offset-past-end.bmp", BmpFile{.pixels = {0, 0, 0, 0}, .offBits = 4000}.Write()},
-      {"width-zero.bmp", BmpFile{.width = 0, .pixels = {0, 0, 0, 0}}.Write()},
-      {"width-negative.bmp", BmpFile{.width = -3, .pixels = {0, 0, 0, 0}}.Write()},
-      {"width-too-large.bmp", BmpFile{.width = 32769, .pixels = Bytes(98308)}.Write()},
-      {"height-too-large.bmp", Rle8({0, 1}, 1, -40000).Write()},
-      {"height-minimum-int.bmp", BmpFile{.height = INT32_MIN, .pixels = {0, 0, 0, 0}}.Write()},
-      {"too-many-pixels.bmp", Rle8({0, 1}, 20000, 20000).Write()},
-      {"planes-two.bmp", BmpFile{.planes = 2, .pixels = {0, 0, 0, 0}}.Write()},
-      {"bit-count-seven.bmp",
-       BmpFile{.bitCount = 7, .palette = {R}, .pixels = {0, 0, 0, 0}}.Write()},
-      {"bit-count-zero.bmp", BmpFile{.bitCount = 0, .pixels = {0, 0, 0, 0}}.Write()},
-      {"compression-jpeg.bmp", BmpFile{.compression = 4, .pixels = {0, 0, 0, 0}}.Write()},
-      {"compression-unknown.bmp", BmpFile{.compression = 9, .pixels = {0, 0, 0, 0}}.Write()},
+           62),
+       "the file ends inside the colour masks"},
+      {"unknown-header-size.bmp", BmpFile{.headerSize = 20, .pixels = {0, 0, 0, 0}}.Write(),
+       "a bitmap header of 20 bytes is not supported"},
+      {"pixel-offset-past-end.bmp", BmpFile{.pixels = {0, 0, 0, 0}, .offBits = 4000}.Write(),
+       "the pixel data offset 4000 lies past the end of the file"},
+      {"pixel-offset-in-header.bmp", BmpFile{.pixels = {0, 0, 0, 0}, .offBits = 10}.Write(),
+       "the pixel data offset 10 lies inside the header"},
+      {"width-zero.bmp", BmpFile{.width = 0, .pixels = {0, 0, 0, 0}}.Write(),
+       "a width of 0 pixels is not valid"},
+      {"width-negative.bmp", BmpFile{.width = -3, .pixels = {0, 0, 0, 0}}.Write(),
+       "a width of -3 pixels is not valid"},
+      {"height-zero.bmp", BmpFile{.height = 0, .pixels = {0, 0, 0, 0}}.Write(),
+       "a height of 0 pixels is not valid"},
+      {"width-too-large.bmp", BmpFile{.width = 32769, .pixels = Bytes(98308)}.Write(),
+       "a 32769 x 1 picture is too large: at most 32768 pixels a side are supported"},
+      {"height-too-large.bmp", Rle8({0, 1}, 1, -40000).Write(),
+       "a 1 x 40000 picture is too large: at most 32768 pixels a side are supported"},
+      {"height-minimum-int.bmp", BmpFile{.height = INT32_MIN, .pixels = {0, 0, 0, 0}}.Write(),
+       "a 1 x 2147483648 picture is too large: at most 32768 pixels a side are supported"},
+      {"too-many-pixels.bmp", Rle8({0, 1}, 20000, 20000).Write(),
+       "a 20000 x 20000 picture is too large: at most 268435456 pixels are supported"},
+      {"planes-two.bmp", BmpFile{.planes = 2, .pixels = {0, 0, 0, 0}}.Write(),
+       "a plane count of 2 is not valid: it must be 1"},
+      {"bit-count-two.bmp", BmpFile{.bitCount = 2, .palette = {R}, .pixels = {0, 0, 0, 0}}.Write(),
+       "2 bits per pixel is not supported"},
+      {"bit-count-zero.bmp", BmpFile{.bitCount = 0, .pixels = {0, 0, 0, 0}}.Write(),
+       "0 bits per pixel is not supported"},
+      {"compression-jpeg.bmp", BmpFile{.compression = 4, .pixels = {0, 0, 0, 0}}.Write(),
+       "JPEG compression with 24 bits per pixel is not supported"},
+      {"compression-unknown.bmp", BmpFile{.compression = 9, .pixels = {0, 0, 0, 0}}.Write(),
+       "compression type 9 with 24 bits per pixel is not supported"},
       {"rle8-with-4-bits.bmp",
        BmpFile{.bitCount = 4, .compression = 1, .palette = {R}, .colorsUsed = 1, .pixels = {0, 1}}
-           .Write()},
+           .Write(),
+       "RLE8 compression with 4 bits per pixel is not supported"},
       {"bit-fields-with-24-bits.bmp",
-       BmpFile{.compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF}, .pixels = {0, 0, 0, 0}}
-           .Write()},
+       BmpFile{.compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF}, .pixels = {0, 0, 0, 0}}.Write(),
+       "bit-field compression with 24 bits per pixel is not supported"},
+      {"os2-huffman.bmp",
+       BmpFile{.headerSize = 64, .bitCount = 1, .compression = 3, .palette = {K, W}}.Write(),
+       "Huffman compression with 1 bit per pixel is not supported"},
       {"mask-not-contiguous.bmp",
        BmpFile{
            .bitCount = 16, .compression = 3, .masks = {0xF00F, 0x00F0, 0}, .pixels = {0, 0, 0, 0}}
-           .Write()},
+           .Write(),
+       "the colour mask 0x0000F00F is not contiguous"},
       {"mask-wider-than-pixel.bmp",
        BmpFile{
            .bitCount = 16, .compression = 3, .masks = {0xF0000, 0xF0, 0xF}, .pixels = {0, 0, 0, 0}}
-           .Write()},
+           .Write(),
+       "the colour mask 0x000F0000 does not fit in a 16-bit pixel"},
+      {"no-palette.bmp", BmpFile{.bitCount = 8, .pixels = {0, 0, 0, 0}, .offBits = 54}.Write(),
+       "the palette is empty: the pixel data starts right after the header"},
       {"palette-index-out-of-range.bmp",
        BmpFile{
            .width = 2, .bitCount = 8, .palette = {R, G}, .colorsUsed = 2, .pixels = {1, 2, 0, 0}}
-           .Write()},
-      {"rle-index-out-of-range.bmp", Rle8({2, 4, 0, 1}).Write()},
-      {"rle-run-past-row.bmp", Rle8({5, 1, 0, 1}).Write()},
-      {"rle-runs-past-row.bmp", Rle8({3, 1, 2, 1, 0, 1}).Write()},
-      {"rle-literal-past-row.bmp", Rle8({0, 5, 1, 1, 1, 1, 1, 0, 0, 1}).Write()},
-      {"rle-delta-past-row.bmp", Rle8({0, 2, 5, 0, 0, 1}).Write()},
-      {"rle-delta-past-picture.bmp", Rle8({0, 2, 0, 2, 0, 1}).Write()},
-      {"rle-line-past-picture.bmp", Rle8({0, 0, 0, 0, 0, 0, 1, 1, 0, 1}).Write()},
-      {"rle-literal-truncated.bmp", Rle8({0, 3, 1, 1}).Write()},
-      {"rle-without-end.bmp", Rle8({3, 1, 0, 0}).Write()},
-      {"rle4-run-past-row.bmp", BmpFile{.width = 3,
-                                        .bitCount = 4,
-                                        .compression = 2,
-                                        .palette = {R, G},
-                                        .colorsUsed = 2,
-                                        .pixels = {9, 0x01, 0, 1}}
-                                    .Write()},
-      {"jpeg-truncated-header.jpg", Truncated(jpeg, sof + 4)},
-      {"jpeg-truncated-data.jpg", Truncated(jpeg, sos + 30)},
-      {"jpeg-zero-width.jpg", Patched(jpeg, sof + 7, {0, 0})},
-      {"jpeg-bad-precision.jpg", Patched(jpeg, sof + 4, {12})},
-      {"jpeg-no-start-marker.jpg", Patched(jpeg, 0, {0, 0})},
+           .Write(),
+       "palette index 2 is outside the 2-colour palette"},
+      {"rle-index-out-of-range.bmp", Rle8({2, 4, 0, 1}).Write(),
+       "palette index 4 is outside the 4-colour palette"},
+      {"rle-run-past-row.bmp", Rle8({5, 1, 0, 1}).Write(), RunPastRow},
+      {"rle-runs-past-row.bmp", Rle8({3, 1, 2, 1, 0, 1}).Write(), RunPastRow},
+      {"rle-literal-past-row.bmp", Rle8({0, 5, 1, 1, 1, 1, 1, 0, 0, 1}).Write(), RunPastRow},
+      {"rle-delta-past-row.bmp", Rle8({0, 2, 5, 0, 0, 1}).Write(), DeltaPast},
+      {"rle-delta-past-picture.bmp", Rle8({0, 2, 0, 2, 0, 1}).Write(), DeltaPast},
+      {"rle-line-past-picture.bmp", Rle8({0, 0, 0, 0, 0, 0, 1, 1, 0, 1}).Write(),
+       "the compressed pixel data has more rows than the picture"},
+      {"rle-literal-truncated.bmp", Rle8({0, 3, 1, 1}).Write(), InRle},
+      {"rle-delta-truncated.bmp", Rle8({0, 2, 1}).Write(), InRle},
+      {"rle-without-end.bmp", Rle8({3, 1, 0, 0}).Write(), InRle},
+      {"rle4-run-past-row.bmp",
+       BmpFile{.width = 3,
+               .bitCount = 4,
+               .compression = 2,
+               .palette = {R, G},
+               .colorsUsed = 2,
+               .pixels = {9, 0x01, 0, 1}}
+           .Write(),
+       RunPastRow},
+      {"jpeg-truncated-header.jpg", Truncated(jpeg, sof + 4), JpegCut},
+      {"jpeg-truncated-data.jpg", Truncated(jpeg, sos + 30), JpegCut},
+      {"jpeg-empty.jpg", Bytes{}, "Empty input file"},
+      {"jpeg-zero-width.jpg", Patched(jpeg, sof + 7, {0, 0}),
+       "Empty JPEG image (DNL not supported)"},
+      {"jpeg-bad-precision.jpg", Patched(jpeg, sof + 4, {12}),
+       "Unsupported JPEG data precision 12"},
+      {"jpeg-no-start-marker.jpg", Patched(jpeg, 0, {0, 0}),
+       "Not a JPEG file: starts with 0x00 0x00"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name =
         c.content ? dir.Write(c.name, *c.content) : (dir.Path() / c.name).string();
-    ExpectFailure(Load(name), name);
+    ExpectFailure(Load(name), name, c.reason);
   }
   // Something that is not a regular file is refused at once: a FIFO would block the read.
   const std::string fifo = (dir.Path() / "fifo.bmp").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  ExpectFailure(Load(fifo), fifo);
+  ExpectFailure(Load(fifo), fifo, "not a regular file");
   const std::string folder = (dir.Path() / "folder.jpg").string();
   std::filesystem::create_directory(folder);
-  ExpectFailure(Load(folder), folder);
+  ExpectFailure(Load(folder), folder, "is a directory, not a file");
+  // The name is printed as given, relative or not.
+  ExpectFailure(Load("no-such-texture.bmp"), "no-such-texture.bmp", "no such file");
 }
 
 // A picture whose buffer cannot be allocated is a load failure, not an error for the caller.
@@ -576,7 +726,7 @@ TEST(TextureFailure, BufferBeyondMemoryGivesTheMessage) {
   ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
   const Texture t = Load(name);
   setrlimit(RLIMIT_AS, &saved);
-  ExpectFailure(t, name);
+  ExpectFailure(t, name, "not enough memory for a 16384 x 16384 picture");
 #endif
 }
 

@@ -1,0 +1,30 @@
+// Keyboard and mouse input of the toolkit as the values that window messages carry: virtual-key
+// codes, shift states, button flags and message codes. Private to the platform layer.
+#pragma once
+
+#include "Types.h"
+
+#include <QEvent>
+#include <QtGlobal>
+
+class QKeyEvent;
+
+// The virtual key of an X11 key event, from its keysym; the keycode tells only the extra key of
+// ISO keyboards apart, whose keysyms ('<', '>') other keys bear as well. Never 0.
+WORD VirtualKeyOfX11Key(quint32 keysym, quint32 keycode);
+
+// The virtual key of a toolkit key code, for platforms that give no keysym. Never 0.
+WORD VirtualKeyOfQtKey(int key, Qt::KeyboardModifiers modifiers);
+
+// The virtual key of a key event, by keysym where the platform gives one. Never 0.
+WORD VirtualKeyOf(const QKeyEvent& event);
+
+// Shift, Alt and Ctrl of the toolkit's modifiers.
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
+
+// The MK_ flags of mouse messages: the buttons held and Shift and Ctrl.
+WPARAM MouseFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+
+// The message of a mouse event of the given kind for the button it concerns; 0 for a kind that
+// has none.
+UINT MouseMessageOf(QEvent::Type type, Qt::MouseButton button);

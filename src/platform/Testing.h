@@ -1,0 +1,9 @@
+// What tests, benchmarks and fuzzers need of the platform beyond its public interface. Not
+// installed.
+#pragma once
+
+#include "Forms.h"
+
+// Runs the event loop until the form's window is exposed with a size (its frames can then be
+// presented and read back), or the time runs out; returns whether it was exposed.
+bool WaitUntilExposed(TForm& form, int timeoutMilliseconds = 10000);
