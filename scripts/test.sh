@@ -115,7 +115,7 @@ if [ "$built" = 1 ]; then
   stage "Tests"
   run_ctest "$build"
 
-  stage "The example built against the installed package"
+  stage "The installed package: headers, desktop files, example, README program, pkg-config, .deb"
   run_check_install "$build"
 fi
 
