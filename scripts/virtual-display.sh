@@ -11,7 +11,8 @@
 #       on stderr, with the log, and returns 1.
 #   stop_virtual_display
 #       Ends Xvfb and openbox, removes the temporary folder and restores the environment. Runs
-#       by itself when the calling shell exits: it is added to the caller's EXIT trap.
+#       by itself when the calling shell exits: it is added to the caller's EXIT trap (in a
+#       subshell, set a trap of your own after starting the display, calling this one too).
 
 _vd_pids=()
 _vd_dir=""       # the display's folder
@@ -82,11 +83,12 @@ _vd_fail() {
 _vd_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # Adds stop_virtual_display to the shell's EXIT trap once, after whatever the trap already does.
+# A subshell lists its parent's trap but does not run it, so there ours is set alone.
 _vd_add_exit_trap() {
   local current words
   current=$(trap -p EXIT)
-  [[ "$current" == *stop_virtual_display* ]] && return 0
-  if [ -n "$current" ]; then
+  [[ "$current" == *stop_virtual_display* ]] && [ "$BASH_SUBSHELL" = 0 ] && return 0
+  if [ -n "$current" ] && [ "$BASH_SUBSHELL" = 0 ]; then
     eval "words=($current)" # trap -- 'TEXT' EXIT
     # shellcheck disable=SC2064 # the earlier text is meant to be expanded now
     trap -- "${words[2]}
