@@ -12,6 +12,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DWIDOKAN_BUILD_TESTS=OF
   -DWIDOKAN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
+# shellcheck source=virtual-display.sh
 source "$root/scripts/virtual-display.sh"
 start_virtual_display
 

@@ -10,7 +10,8 @@
 #  - `cpack -G DEB` builds a package whose contents are complete and which lintian passes
 #    without errors; unpacked with dpkg -x (never installed), its demo runs the same way.
 #   scripts/check-install.sh [build dir, default build/]
-# WIDOKAN_CHECK_KEEP=1 keeps the scratch folder and prints where it is.
+# WIDOKAN_CHECK_KEEP=1 keeps the scratch folder and prints where it is. The last line counts
+# the checks: "check-install: N passed, N failed[, N skipped]"; the first failure ends the run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -19,13 +20,31 @@ build=$(cd "${1:-$root/build}" && pwd)
 E2E_ASSETS="$root/assets"
 E2E_PIXELS="$build/tests/e2e/e2e-pixels"
 # The end-to-end helpers: private displays, windows, keys, screenshots; cleanup at exit.
+# shellcheck source=../tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
 work=$E2E_WORK
+passed=0
+skipped=0
+counts() { echo "check-install: $passed passed, $1 failed$([ "$skipped" = 0 ] || echo ", $skipped skipped")"; }
+# On stderr, so that a failure inside a command substitution still shows its counts.
 fail() {
   echo "check-install: $*" >&2
+  counts 1 >&2
   exit 1
 }
-say() { echo "check-install: $*"; }
+# A check that passed: say WHAT; one that was not made: skip WHY.
+say() {
+  echo "check-install: $*"
+  passed=$((passed + 1))
+}
+skip() {
+  echo "check-install: $*"
+  skipped=$((skipped + 1))
+}
+finish() {
+  counts 0
+  pass
+}
 
 prefix="$work/prefix"
 strict=(-Wall -Wextra -Wpedantic -Werror)
@@ -35,8 +54,8 @@ sanitized=0
 case "$(sed -n 's/^WIDOKAN_SANITIZE:BOOL=//p' "$build/CMakeCache.txt" 2>/dev/null)" in
 ON | TRUE | YES | 1 | on | true | yes)
   sanitized=1
-  strict+=(-fsanitize=address,undefined -fno-omit-frame-pointer)
-  link+=(-fsanitize=address,undefined)
+  strict+=("-fsanitize=address,undefined" -fno-omit-frame-pointer)
+  link+=("-fsanitize=address,undefined")
   ;;
 esac
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -169,8 +188,8 @@ say "a one-file program builds through pkg-config and loads a texture ($output)"
 # Running them
 
 if ! command -v Xvfb >/dev/null; then
-  say "no Xvfb, nothing was run"
-  pass
+  skip "no Xvfb, nothing was run"
+  finish
   exit 0
 fi
 [ -x "$E2E_PIXELS" ] || cmake --build "$build" --target e2e-pixels >/dev/null ||
@@ -241,8 +260,8 @@ check_demo_elsewhere "$prefix/bin/widokan-demo" "the installed demo"
 # The Debian package
 
 if [ "$sanitized" = 1 ]; then
-  say "a sanitizer build: no Debian package made"
-  pass
+  skip "a sanitizer build: no Debian package made"
+  finish
   exit 0
 fi
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
@@ -269,4 +288,4 @@ say "$(basename "$deb"): $(wc -l <"$work/deb-contents") entries, lintian without
 
 dpkg -x "$deb" "$work/deb-root"
 check_demo_elsewhere "$work/deb-root/usr/bin/widokan-demo" "the unpacked package's demo"
-pass
+finish

@@ -30,6 +30,7 @@ cmake --build "$build" -j"$(nproc)" --target "${selected[@]%%:*}"
 # The message fuzzer drives a live window: it gets a virtual display unless one is set, and the
 # leaks that Mesa, Qt and fontconfig keep until exit are suppressed as in the tests.
 if [[ " ${selected[*]%%:*} " == *" message_fuzzer "* ]]; then
+  # shellcheck source=virtual-display.sh
   source "$root/scripts/virtual-display.sh"
   [ -n "${DISPLAY:-}" ] || start_virtual_display
 fi

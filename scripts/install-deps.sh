@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libfontconfig-dev libfreetype-dev
+  qt6-base-dev libxkbcommon-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0
+  libfontconfig-dev libfreetype-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs fonts-liberation2
   libgtest-dev
   xvfb xauth openbox xdotool x11-utils imagemagick

@@ -22,22 +22,25 @@ seconds=${1:-600}
 build=${2:-${WIDOKAN_BUILD_DIR:-$root/build}}
 demo="$build/src/widokan-demo"
 [ -x "$demo" ] || { echo "soak: no demo at $demo; build it first" >&2; exit 2; }
-[[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -ge 10 ] || { echo "soak: seconds >= 10" >&2; exit 2; }
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 10 ]; then
+  echo "soak: seconds >= 10" >&2
+  exit 2
+fi
 
 seed=${WIDOKAN_SOAK_SEED:-$(date +%s)}
 RANDOM=$seed
-
-source "$root/scripts/virtual-display.sh"
-if [ "$own_display" = 1 ] || [ -z "${DISPLAY:-}" ]; then start_virtual_display; fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/widokan-soak.XXXXXX")
 demo_pid=""
 cleanup() {
   if [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; then kill "$demo_pid" 2>/dev/null || true; fi
   rm -rf "$work"
-  stop_virtual_display
 }
 trap cleanup EXIT
+
+# shellcheck source=virtual-display.sh
+source "$root/scripts/virtual-display.sh"
+if [ "$own_display" = 1 ] || [ -z "${DISPLAY:-}" ]; then start_virtual_display; fi
 cp "$root"/assets/tekstura*.bmp "$work/"
 
 failures=()
@@ -168,7 +171,7 @@ act_help() {
   check_dialogs help
   # Keys reach the toolkit's focus window, so the box must have the focus first.
   xdotool windowactivate --sync "$box" 2>/dev/null || true
-  sleep 0.$(rand 2 5) # the scene goes on turning behind the box
+  sleep "0.$(rand 2 5)" # the scene goes on turning behind the box
   for attempt in 1 2 3; do
     xdotool key --window "$box" Return 2>/dev/null || true
     for i in $(seq 1 40); do
@@ -264,7 +267,7 @@ while [ $((SECONDS - start)) -lt "$seconds" ]; do
   random_action
   actions=$((actions + 1))
   check_dialogs
-  sleep 0.0$(rand 1 9)
+  sleep "0.0$(rand 1 9)"
 done
 
 # --- afterwards -------------------------------------------------------------------------------

@@ -1,22 +1,56 @@
 #!/usr/bin/env bash
-# clang-tidy (with the repository's .clang-tidy) over the program's and the fuzzers' sources, and
-# cppcheck over everything the build compiles.
-# Needs a configured build directory for its compile_commands.json.
+# Static checks: clang-tidy (with the repository's .clang-tidy) over the program's and the
+# fuzzers' sources, cppcheck over everything the build compiles, shellcheck over the scripts.
+# Prints one line per check and exits non-zero if any found a problem.
+#   scripts/static-checks.sh [build dir, default build/] [clang-tidy|cppcheck|shellcheck...]
+# clang-tidy and cppcheck need the configured build's compile_commands.json.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${1:-$root/build}"
+shift || true
 jobs=$(nproc)
 
-run-clang-tidy-14 -p "$build" -j "$jobs" -quiet "$root/src/" "$root/fuzz/" 2>&1 | grep -vE '^(clang-tidy-14 |[0-9]+ warnings generated|Suppressed|Use -header-filter|Enabled checks|$)' \
-  | tee "$build/clang-tidy.log" || true
-if grep -qE '(error|warning):' "$build/clang-tidy.log"; then
-  echo "clang-tidy found problems (see above)" >&2
-  exit 1
-fi
-echo "clang-tidy: clean"
+check_clang_tidy() {
+  run-clang-tidy-14 -p "$build" -j "$jobs" -quiet "$root/src/" "$root/fuzz/" 2>&1 |
+    grep -vE '^(clang-tidy-14 |[0-9]+ warnings generated|Suppressed|Use -header-filter|Enabled checks|$)' |
+    tee "$build/clang-tidy.log" || true
+  ! grep -qE '(error|warning):' "$build/clang-tidy.log"
+}
 
-cppcheck --project="$build/compile_commands.json" --enable=warning,performance,portability \
-  --library=googletest --library=opengl --inline-suppr --error-exitcode=1 -j "$jobs" -q \
-  --suppress=missingIncludeSystem \
-  --suppress='*:/usr/*' -i "$build"
-echo "cppcheck: clean"
+check_cppcheck() {
+  cppcheck --project="$build/compile_commands.json" --enable=warning,performance,portability \
+    --library=googletest --library=opengl --inline-suppr --error-exitcode=1 -j "$jobs" -q \
+    --suppress=missingIncludeSystem \
+    --suppress='*:/usr/*' -i "$build"
+}
+
+# SC2119 is off: functions with optional arguments (start_display [XVFB_OPTIONS...]) are
+# mostly called without any.
+check_shellcheck() {
+  (cd "$root" && shellcheck -x -P SCRIPTDIR -e SC2119 scripts/*.sh tests/e2e/*.sh .ci/run)
+}
+
+run_check() {
+  case "$1" in
+  clang-tidy) check_clang_tidy ;;
+  cppcheck) check_cppcheck ;;
+  shellcheck) check_shellcheck ;;
+  *)
+    echo "static-checks: no check named $1" >&2
+    exit 2
+    ;;
+  esac
+}
+
+checks=("$@")
+[ ${#checks[@]} -gt 0 ] || checks=(clang-tidy cppcheck shellcheck)
+status=0
+for check in "${checks[@]}"; do
+  if run_check "$check"; then
+    echo "$check: clean"
+  else
+    echo "$check: found problems (see above)" >&2
+    status=1
+  fi
+done
+exit $status

@@ -1,44 +1,153 @@
-# Sourced by the other scripts: starts Xvfb and openbox on a free display number and stops them
-# when the calling script exits.
-#   start_virtual_display   sets DISPLAY; waits until the window manager is up
+# shellcheck shell=bash
+# Sourced by the scripts and the end-to-end tests: a private X display (Xvfb 1600x1200x24 on a
+# display number Xvfb picks itself) with openbox as the window manager.
+#
+#   start_virtual_display [--in FOLDER] [XVFB_OPTIONS...]
+#       Ends a display started earlier, starts Xvfb and openbox, waits until openbox manages the
+#       screen and exports DISPLAY, XDG_RUNTIME_DIR, XDG_CACHE_HOME and QT_QPA_PLATFORM=xcb;
+#       sets XVFB_PID. The logs, the runtime folder and the caches of the programs on the display
+#       live in a folder of their own: a fresh temporary one, removed when the display stops,
+#       or FOLDER (made if missing), which the caller keeps or removes. On failure it says why
+#       on stderr, with the log, and returns 1.
+#   stop_virtual_display
+#       Ends Xvfb and openbox, removes the temporary folder and restores the environment. Runs
+#       by itself when the calling shell exits: it is added to the caller's EXIT trap (in a
+#       subshell, set a trap of your own after starting the display, calling this one too).
 
 _vd_pids=()
+_vd_dir=""       # the display's folder
+_vd_own_dir=0    # 1: a temporary folder of ours, removed at stop
+_vd_saved_env=() # NAME=VALUE or NAME (was unset), restored at stop
 
-stop_virtual_display() {
-  local pid
-  for pid in "${_vd_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${_vd_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+# Ends our processes, newest first; one that ignores the polite signal within 3 s gets killed.
+_vd_stop_processes() {
+  local i pid tries
+  for ((i = ${#_vd_pids[@]} - 1; i >= 0; i--)); do
+    pid=${_vd_pids[i]}
+    kill "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; continue; }
+    for ((tries = 0; tries < 60; tries++)); do
+      _vd_running "$pid" || break
+      sleep 0.05
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   _vd_pids=()
 }
 
-start_virtual_display() {
-  local n
-  for n in $(seq 90 250); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-  done
-  Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp -noreset >"${TMPDIR:-/tmp}/widokan-xvfb-$n.log" 2>&1 &
-  _vd_pids+=($!)
-  export DISPLAY=":$n"
-  local i
-  for i in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on :$n" >&2; return 1; }
-  openbox >"${TMPDIR:-/tmp}/widokan-openbox-$n.log" 2>&1 &
-  _vd_pids+=($!)
-  for i in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
-  trap stop_virtual_display EXIT
-  echo "Virtual display $DISPLAY with openbox is up."
+# True while a process runs (an exited child that was not collected yet counts as ended).
+_vd_running() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [[ "$stat" != Z* ]]
 }
 
-# Qt wants a private runtime directory.
-if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then
-  XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/widokan-runtime.XXXXXX")
-  chmod 700 "$XDG_RUNTIME_DIR"
-  export XDG_RUNTIME_DIR
-fi
-export QT_QPA_PLATFORM=xcb
+_vd_save_env() {
+  local name
+  for name in "$@"; do
+    if [ -n "${!name+set}" ]; then _vd_saved_env+=("$name=${!name}"); else _vd_saved_env+=("$name"); fi
+  done
+}
+
+_vd_restore_env() {
+  local entry
+  for entry in "${_vd_saved_env[@]}"; do
+    if [[ "$entry" == *=* ]]; then export "${entry%%=*}=${entry#*=}"; else unset "$entry"; fi
+  done
+  _vd_saved_env=()
+}
+
+stop_virtual_display() {
+  _vd_stop_processes
+  _vd_restore_env
+  if [ "$_vd_own_dir" = 1 ] && [ -n "$_vd_dir" ]; then rm -rf "$_vd_dir"; fi
+  _vd_dir=""
+  _vd_own_dir=0
+}
+
+# Prints why the display could not start, with the end of a log, and stops what did start.
+_vd_fail() {
+  local reason=$1 log=$2
+  {
+    echo "virtual display: $reason"
+    if [ -s "$log" ]; then
+      echo "--- $(basename "$log") ---"
+      tail -n 20 "$log"
+    fi
+  } >&2
+  stop_virtual_display
+  return 1
+}
+
+_vd_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# Adds stop_virtual_display to the shell's EXIT trap once, after whatever the trap already does.
+# A subshell lists its parent's trap but does not run it, so there ours is set alone.
+_vd_add_exit_trap() {
+  local current words
+  current=$(trap -p EXIT)
+  [[ "$current" == *stop_virtual_display* ]] && [ "$BASH_SUBSHELL" = 0 ] && return 0
+  if [ -n "$current" ] && [ "$BASH_SUBSHELL" = 0 ]; then
+    eval "words=($current)" # trap -- 'TEXT' EXIT
+    # shellcheck disable=SC2064 # the earlier text is meant to be expanded now
+    trap -- "${words[2]}
+stop_virtual_display" EXIT
+  else
+    trap stop_virtual_display EXIT
+  fi
+}
+
+start_virtual_display() {
+  local folder=""
+  if [ "${1:-}" = "--in" ]; then
+    folder=$2
+    shift 2
+  fi
+  stop_virtual_display
+  local tool
+  for tool in Xvfb openbox xprop; do
+    command -v "$tool" >/dev/null ||
+      { echo "virtual display: $tool is missing (scripts/install-deps.sh installs it)" >&2; return 1; }
+  done
+  if [ -n "$folder" ]; then
+    mkdir -p "$folder" || return 1
+    _vd_dir=$folder
+  else
+    _vd_dir=$(mktemp -d "${TMPDIR:-/tmp}/widokan-display.XXXXXX") || return 1
+    _vd_own_dir=1
+  fi
+  _vd_add_exit_trap
+  mkdir -p "$_vd_dir/runtime" "$_vd_dir/cache" "$_vd_dir/config"
+  chmod 700 "$_vd_dir/runtime"
+
+  local number_file="$_vd_dir/display-number" xvfb_log="$_vd_dir/xvfb.log"
+  : >"$number_file"
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset "$@" 3>"$number_file" \
+    >"$xvfb_log" 2>&1 &
+  XVFB_PID=$!
+  _vd_pids+=("$XVFB_PID")
+  local number="" tries
+  for ((tries = 0; tries < 200; tries++)); do
+    number=$(sed -n 's/^\([0-9][0-9]*\)$/\1/p' "$number_file")
+    [ -z "$number" ] || break
+    _vd_running "$XVFB_PID" || break
+    sleep 0.05
+  done
+  [ -n "$number" ] || { _vd_fail "Xvfb did not start within 10 s" "$xvfb_log"; return 1; }
+
+  _vd_save_env DISPLAY XDG_RUNTIME_DIR XDG_CACHE_HOME QT_QPA_PLATFORM
+  export DISPLAY=":$number" XDG_RUNTIME_DIR="$_vd_dir/runtime" XDG_CACHE_HOME="$_vd_dir/cache"
+  export QT_QPA_PLATFORM=xcb
+  # An empty configuration home: openbox takes the system's settings, never the user's.
+  local openbox_log="$_vd_dir/openbox.log"
+  XDG_CONFIG_HOME="$_vd_dir/config" openbox --sm-disable >"$openbox_log" 2>&1 &
+  local openbox_pid=$!
+  _vd_pids+=("$openbox_pid")
+  for ((tries = 0; tries < 200; tries++)); do
+    _vd_wm_ready && break
+    _vd_running "$openbox_pid" || break
+    sleep 0.05
+  done
+  _vd_wm_ready || { _vd_fail "openbox did not come up on $DISPLAY within 10 s" "$openbox_log"; return 1; }
+}

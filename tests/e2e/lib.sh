@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared helpers of the end-to-end scripts: a private X display with a window manager, starting
 # and stopping the program under test, finding its windows, keys, screenshots and pixel figures.
 #
@@ -5,13 +6,18 @@
 # other tests open on the shared display can neither cover its window nor take its focus.
 #
 # Environment: E2E_PIXELS (the e2e-pixels tool), E2E_ASSETS (folder with the texture files),
-# E2E_KEEP (when set, screenshots and logs are kept after a pass too).
+# E2E_KEEP (when set, screenshots and logs are kept after a pass too), WIDOKAN_E2E_WORK_ROOT
+# (where the working folder goes; the temporary folder by default).
 
 set -euo pipefail
 
-E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/widokan-e2e.XXXXXX")
+# shellcheck source=../../scripts/virtual-display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual-display.sh"
+
+_e2e_work_root=${WIDOKAN_E2E_WORK_ROOT:-${TMPDIR:-/tmp}}
+mkdir -p "$_e2e_work_root"
+E2E_WORK=$(mktemp -d "$_e2e_work_root/widokan-e2e.XXXXXX")
 _e2e_pids=() # programs under test, stopped at exit
-_e2e_display_pids=()
 _e2e_displays=0
 _e2e_failed=1
 _e2e_runs=0
@@ -35,8 +41,7 @@ _e2e_stop() {
 }
 
 _e2e_cleanup() {
-  _e2e_stop "${_e2e_pids[@]}"
-  _e2e_stop "${_e2e_display_pids[@]}"
+  stop_display
   if [ "$_e2e_failed" = 0 ] && [ -z "${E2E_KEEP:-}" ]; then
     rm -rf "$E2E_WORK"
   else
@@ -71,38 +76,23 @@ wait_until() {
   done
 }
 
-# Starts a private display with openbox: start_display [XVFB_OPTIONS...]. A later call replaces
-# the display (and ends whatever still runs on it), so that each program run can have its own.
+# Starts a private display with openbox: start_display [XVFB_OPTIONS...]; sets DISPLAY and
+# XVFB_PID. A later call replaces the display (and ends whatever still runs on it), so that each
+# program run can have its own. Its logs stay in the working folder.
 start_display() {
   require_tools
   stop_display
   _e2e_displays=$((_e2e_displays + 1))
-  local fifo="$E2E_WORK/displayfd-$_e2e_displays" log="$E2E_WORK/xvfb-$_e2e_displays.log"
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset "$@" 3>"$fifo" >"$log" 2>&1 &
-  _e2e_display_pids+=($!)
-  XVFB_PID=$!
-  local number
-  read -r -t 10 number <"$fifo" || fail "Xvfb did not start (see $log)"
-  export DISPLAY=":$number"
-  openbox >"$E2E_WORK/openbox-$_e2e_displays.log" 2>&1 &
-  _e2e_display_pids+=($!)
-  wait_until 10 _wm_ready || fail "openbox did not come up on $DISPLAY"
-  export QT_QPA_PLATFORM=xcb
-  export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
-  mkdir -p "$XDG_RUNTIME_DIR"
-  chmod 700 "$XDG_RUNTIME_DIR"
+  start_virtual_display --in "$E2E_WORK/display-$_e2e_displays" "$@" ||
+    fail "no virtual display (logs in $E2E_WORK/display-$_e2e_displays)"
 }
 
 # Ends the programs under test and the display they ran on.
 stop_display() {
   _e2e_stop "${_e2e_pids[@]}"
-  _e2e_stop "${_e2e_display_pids[@]}"
   _e2e_pids=()
-  _e2e_display_pids=()
+  stop_virtual_display
 }
-
-_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # A fresh working folder holding the named texture files from E2E_ASSETS: folder_with NAME FILES...
 folder_with() {

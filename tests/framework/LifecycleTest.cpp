@@ -48,9 +48,9 @@ struct FaultCase {
   std::vector<std::string> messages;
 };
 
-class ConstructionFaults : public ::testing::TestWithParam<FaultCase> {};
+class ConstructionFault : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(ConstructionFaults, EachFailureIsShownAndConstructionCompletes) {
+TEST_P(ConstructionFault, IsShownAndConstructionCompletes) {
   const FaultCase& c = GetParam();
   DialogCapture capture;
   GraphicsFaults() = c.faults;
@@ -68,7 +68,7 @@ TEST_P(ConstructionFaults, EachFailureIsShownAndConstructionCompletes) {
   EXPECT_NE(capture.dialogs.back().Text.find("OpenGL, wersja \nGLU"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ConstructionFaults,
+INSTANTIATE_TEST_SUITE_P(Each, ConstructionFault,
                          ::testing::Values(
                              // Without a pixel format no context can be created either.
                              FaultCase{"PixelFormat",
