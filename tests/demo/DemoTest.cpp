@@ -8,11 +8,14 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -191,18 +194,27 @@ std::string Hex(GLenum value) {
   return text.str();
 }
 
-// A light or material parameter as OpenGL reports it, as many values as it has.
+// How many values a light or material parameter has.
+int ValueCount(GLenum name) {
+  switch (name) {
+  case GL_SPOT_DIRECTION: return 3;
+  case GL_AMBIENT:
+  case GL_DIFFUSE:
+  case GL_SPECULAR:
+  case GL_POSITION:
+  case GL_EMISSION: return 4;
+  default: return 1;
+  }
+}
 Values LightParameter(GLenum light, GLenum name) {
   GLfloat v[4] = {};
   glGetLightfv(light, name, v);
-  const bool vector = name == GL_AMBIENT || name == GL_DIFFUSE || name == GL_SPECULAR ||
-                      name == GL_POSITION || name == GL_SPOT_DIRECTION;
-  return Values(v, v + (vector ? (name == GL_SPOT_DIRECTION ? 3 : 4) : 1));
+  return Values(v, v + ValueCount(name));
 }
 Values MaterialParameter(GLenum face, GLenum name) {
   GLfloat v[4] = {};
   glGetMaterialfv(face, name, v);
-  return Values(v, v + (name == GL_SHININESS ? 1 : 4));
+  return Values(v, v + ValueCount(name));
 }
 
 void ExpectValues(const Values& actual, const Values& expected, const std::string& what) {
