@@ -569,15 +569,20 @@ TEST_F(Demo, AntialiasingFollowsPointSmoothingAlone) {
   UseTextures({});
   DialogCapture capture;
   auto form = MakeShown();
-  glDisable(GL_POINT_SMOOTH);
-  glEnable(GL_LINE_SMOOTH);
-  glDisable(GL_POLYGON_SMOOTH);
-  form->Key('A');
-  for (GLenum c : {GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH})
-    EXPECT_TRUE(glIsEnabled(c));
-  form->Key('A');
-  for (GLenum c : {GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH})
-    EXPECT_FALSE(glIsEnabled(c));
+  const GLenum kSmoothing[3] = {GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH};
+  const std::array<bool, 3> kStarts[] = {
+      {false, true, false}, {false, false, true}, {true, false, true}, {true, true, false}};
+  for (const auto& start : kStarts) {
+    for (int i = 0; i < 3; ++i)
+      if (start[i])
+        glEnable(kSmoothing[i]);
+      else
+        glDisable(kSmoothing[i]);
+    form->Key('A');
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(bool(glIsEnabled(kSmoothing[i])), !start[0])
+          << "smoothing " << i << " from " << start[0] << start[1] << start[2];
+  }
 }
 
 TEST_F(Demo, AmbientStepsSaturateAtBothEnds) {
