@@ -165,7 +165,7 @@ act_help() {
     sleep 0.05
   done
   if [ -z "$box" ]; then
-    fail "F1 showed no help box"
+    fail "F1 showed no help box (window state: $(xprop -id "$win" WM_STATE _NET_WM_STATE 2>/dev/null | tr '\n' ' '))"
     return 0
   fi
   check_dialogs help

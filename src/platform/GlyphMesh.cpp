@@ -134,7 +134,8 @@ template <class F> void ForEachTriangle(const FacePrimitive& p, F f) {
 
 double SignedArea(const FacePrimitive& p) {
   double area = 0;
-  ForEachTriangle(p, [&](Vec3 a, Vec3 b, Vec3 c) { area += TwiceArea(a, b, c); });
+  ForEachTriangle(p,
+                  [&](const Vec3& a, const Vec3& b, const Vec3& c) { area += TwiceArea(a, b, c); });
   return area;
 }
 
@@ -265,7 +266,7 @@ OutlinePoint OutwardNormal(OutlinePoint from, OutlinePoint to) {
 // The wall along a loop with the solid on its left, as one quad strip.
 WallStrip Wall(const std::vector<OutlinePoint>& loop, double scale, double depth) {
   const std::size_t n = loop.size();
-  if (n < 2) return {}; // no edge, no wall
+  if (n < 2) return {};                 // no edge, no wall
   std::vector<OutlinePoint> normals(n); // normals[i]: the wall from point i to point i + 1
   for (std::size_t i = 0; i < n; ++i)
     normals[i] = OutwardNormal(loop[i], loop[(i + 1) % n]);

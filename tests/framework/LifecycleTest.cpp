@@ -121,6 +121,9 @@ TEST(Projection, ZeroSizedClientDoesNotFail) {
     form->SetClientSize(w, h); // a hidden window keeps the size it is given
     if (form->ClientWidth() != w || form->ClientHeight() != h) GTEST_SKIP() << "size not kept";
     form->Send(WM_SIZE);
+    // The one OpenGL error a test expects: a zero height gives glFrustum bottom == top, which
+    // OpenGL refuses, leaving the identity. A zero width skips the frustum altogether.
+    EXPECT_EQ(glGetError(), GLenum(h == 0 ? GL_INVALID_VALUE : GL_NO_ERROR)) << w << "x" << h;
     form->SetClientSize(200, 100);
     form->Send(WM_SIZE); // the next size message repairs the projection
     GLdouble m[16];

@@ -193,7 +193,8 @@ TEST_F(MouseCamera, CaptionShowsTheCamera) {
   const Case cases[] = {{359.7f, 0, "Phi=360, Theta=0"}, {-30, 0, "Phi=330, Theta=0"},
                         {0, -30, "Phi=0, Theta=-30"},    {0, 370, "Phi=0, Theta=370"},
                         {0, -0.6f, "Phi=0, Theta=-1"},   {0, 2.5f, "Phi=0, Theta=3"},
-                        {-700, 0, "Phi=20, Theta=0"},    {1079, 0, "Phi=359, Theta=0"}};
+                        {-700, 0, "Phi=20, Theta=0"},    {1079, 0, "Phi=359, Theta=0"},
+                        {10.5f, 0, "Phi=11, Theta=0"}};
   for (const Case& c : cases) {
     form->FPhi = c.phi;
     form->FTheta = c.theta;

@@ -54,6 +54,18 @@ TEST_F(Rotation, SpeedsLandOnZeroAndTheSpinStops) {
   EXPECT_FALSE(form->FRotationTimer->Enabled());
   EXPECT_EQ(form->Caption(), "Szybkosc obrotow: Phi=0, Theta=0");
 
+  // A speed left between 0.01 and one decrement keeps the spin going for one more tick.
+  const std::pair<float, float> kSlowSpeeds[] = {{-0.045f, 0}, {0, 0.045f}};
+  for (auto [phi, theta] : kSlowSpeeds) {
+    form->StartRotation(phi, theta, 0.3f);
+    Tick();
+    EXPECT_NEAR(std::fabs(form->FSpeedPhi + form->FSpeedTheta), 0.015f, 1e-6f)
+        << phi << " " << theta;
+    EXPECT_TRUE(form->FRotationTimer->Enabled()) << phi << " " << theta;
+    Tick();
+    EXPECT_FALSE(form->FRotationTimer->Enabled()) << phi << " " << theta;
+  }
+
   form->StartRotation(-0.005f, 5, 0.3f);
   Tick();
   EXPECT_EQ(form->FSpeedPhi, 0.0f);

@@ -2,6 +2,8 @@
 
 #include "platform/Testing.h"
 
+#include <gtest/gtest.h>
+
 DialogCapture::DialogCapture() {
   Application->SetDialogHandler([this](const TDialogRequest& request) {
     dialogs.push_back(request);
@@ -10,6 +12,15 @@ DialogCapture::DialogCapture() {
 }
 
 DialogCapture::~DialogCapture() { Application->SetDialogHandler(nullptr); }
+
+void ExpectNoGlError(HDC dc, HGLRC context) {
+  if (!context || !wglMakeCurrent(dc, context)) return; // no context, no OpenGL state to check
+  const GLenum error = glGetError();
+  EXPECT_EQ(error, GLenum(GL_NO_ERROR))
+      << "OpenGL error 0x" << std::hex << error << " left in the form's rendering context";
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+  } // OpenGL keeps one flag per kind of error
+}
 
 void SendMessageTo(TForm& form, UINT msg, WPARAM wParam, LPARAM lParam, TShiftState shift) {
   form.SetCurrentShiftState(shift);

@@ -22,11 +22,17 @@ public:
   std::function<void(const TDialogRequest&)> onDialog; // runs inside the modal call
 };
 
+// Fails the running test when the rendering context holds an OpenGL error. Test forms call it
+// from their destructors, before the framework releases the context, so that every test that
+// builds a form ends with this check.
+void ExpectNoGlError(HDC dc, HGLRC context);
+
 // A scene form whose actors are a callable, which counts its frames and exposes the framework's
 // state to tests.
 class TestScene : public TWidokan {
 public:
   explicit TestScene(TComponent* owner = Application) : TWidokan(owner) {}
+  ~TestScene() override { ExpectNoGlError(FDC, FRC); }
   void DrawActors() override {
     ++actorCalls;
     if (actors) actors();
