@@ -9,6 +9,8 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -90,9 +92,10 @@ public:
 class Demo : public ::testing::Test {
 protected:
   void UseTextures(std::initializer_list<const char*> names) {
+    // One folder per process and test: the whole binary and its single tests may run at once.
     dir_ = fs::temp_directory_path() /
-           ("widokan-demo-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("widokan-demo-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     for (const char* name : names)

@@ -6,6 +6,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -57,8 +58,7 @@ class NoFontFiles {
 public:
   NoFontFiles()
       : dir_(std::filesystem::temp_directory_path() /
-             ("widokan-no-fonts-" +
-              std::to_string(::testing::UnitTest::GetInstance()->random_seed()))),
+             ("widokan-no-fonts-" + std::to_string(::getpid()))),
         previous_(FcConfigReference(nullptr)), config_(FcConfigCreate()) {
     std::filesystem::create_directories(dir_);
     const std::string xml = "<fontconfig><dir>" + dir_.string() + "</dir><cachedir>" +

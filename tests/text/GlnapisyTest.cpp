@@ -8,6 +8,7 @@
 #include "platform/GlyphMesh.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -237,8 +238,7 @@ class DamagedGlyphFile {
 public:
   DamagedGlyphFile(const std::string& source, FT_UInt glyph)
       : path_(std::filesystem::temp_directory_path() /
-              ("widokan-damaged-" +
-               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".ttf")) {
+              ("widokan-damaged-" + std::to_string(::getpid()) + ".ttf")) {
     std::ifstream in(source, std::ios::binary);
     std::vector<unsigned char> font{std::istreambuf_iterator<char>(in), {}};
     const auto u16 = [&](std::size_t at) { return unsigned(font.at(at) << 8 | font.at(at + 1)); };
