@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -103,6 +104,14 @@ constexpr char16_t kAnsiHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x20
                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 } // namespace
+
+std::jthread StartLoadingFontConfiguration() {
+  try {
+    return std::jthread([] { FcInit(); });
+  } catch (const std::system_error&) {
+    return {}; // the first font request loads it
+  }
+}
 
 char32_t AnsiToUnicode(BYTE code) {
   if (code >= 0x80 && code < 0xA0) return kAnsiHigh[code - 0x80];

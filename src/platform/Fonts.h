@@ -7,6 +7,7 @@
 #include "Wgl.h"
 
 #include <string>
+#include <thread>
 
 using LONG = std::int32_t;
 using FLOAT = float;
@@ -69,6 +70,10 @@ TFontDescription DescribeFont(HFONT font);
 // The Unicode character that an ANSI (Windows-1252) code stands for; 0 for the five codes that
 // the code page leaves undefined.
 char32_t AnsiToUnicode(BYTE code);
+
+// Loads the font configuration and the list of installed fonts on a thread of its own, so that the
+// first font request need not wait for it; the start-up runs it beside the window's creation.
+std::jthread StartLoadingFontConfiguration();
 
 // Bitmap glyphs: list base + i draws the glyph of code first + i with glBitmap at the raster
 // position and moves the raster position by the glyph's advance.
