@@ -1,6 +1,7 @@
 // Font objects: the request, fontconfig's nearest match, the FreeType face at the requested size,
 // selection into a device context, and the ANSI code page.
 #include "DeviceContext.h"
+#include "FontConfiguration.h"
 #include "FontFace.h"
 #include "FontRequests.h"
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -113,6 +115,14 @@ TFontRequestLog*& ActiveRequestLog() {
 
 TFontRequestLog::TFontRequestLog() : outer_(std::exchange(ActiveRequestLog(), this)) {}
 TFontRequestLog::~TFontRequestLog() { ActiveRequestLog() = outer_; }
+
+std::jthread StartLoadingFontConfiguration() {
+  try {
+    return std::jthread([] { FcInit(); });
+  } catch (const std::system_error&) {
+    return {}; // the first font request loads it
+  }
+}
 
 char32_t AnsiToUnicode(BYTE code) {
   if (code >= 0x80 && code < 0xA0) return kAnsiHigh[code - 0x80];

@@ -1,5 +1,7 @@
 #include "Forms.h"
 
+#include "FontConfiguration.h"
+
 #include "NativeWindow.h"
 #include "WindowSystem.h"
 
@@ -213,6 +215,7 @@ struct TApplication::Impl {
   char* argv[2] = {name, nullptr};
   std::unique_ptr<QApplication> app;
   std::unique_ptr<QAbstractNativeEventFilter> destroyedWindows;
+  std::jthread fontConfiguration;
 };
 
 TApplication::TApplication() : TComponent(nullptr), impl_(std::make_unique<Impl>()) {}
@@ -234,6 +237,7 @@ void TApplication::Shutdown() {
   DestroyForms();
   impl_->app.reset();
   impl_->destroyedWindows.reset();
+  impl_->fontConfiguration = {};
   // The toolkit's event queue is gone, and with it any quit still waiting in it.
   quitPending_ = false;
 }
@@ -242,6 +246,7 @@ void TApplication::Initialize() {
   if (QCoreApplication::instance()) return;
   EnsureDisplayReachable();
   InstallFailureHandlers();
+  impl_->fontConfiguration = StartLoadingFontConfiguration();
   impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
   QCoreApplication::setApplicationName(QStringLiteral("Widokan"));
   // Closing the last window must not end the loop behind the form's own close sequence.
