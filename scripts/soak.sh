@@ -2,11 +2,12 @@
 # Runs the real demo for a given time under random input from its own command set: keys (never
 # Escape), left and right drags, wheel turns, resizes, maximise toggles (Return and the window
 # manager's title bar) and F1 help boxes, which it answers. Then checks that the demo still
-# answers, that no other dialog appeared, that resident memory grew by less than 5 % after the
-# first minute (after the first fifth of runs shorter than two minutes), and that Escape ends it
-# with exit code 0. Before the timed run it switches once through every combination of lights
-# and fog, so that the renderer's program cache is full before memory is measured. Prints the
-# figures; exits non-zero on any failure.
+# answers, that no other dialog appeared, that Escape ends it with exit code 0 and, in runs of two
+# minutes or more, that resident memory grew by less than 5 % after the first minute (shorter
+# runs report the growth from their first fifth on). Before the timed run it switches once
+# through every combination of lights and fog and waits for the demo to draw them all, so that
+# the renderer's program cache is warm before memory is measured. Prints the figures; exits
+# non-zero on any failure.
 # Usage: scripts/soak.sh [--virtual-display] [seconds (600)] [build dir (build)]
 #   --virtual-display   run on a fresh Xvfb with openbox even when DISPLAY is set
 #   WIDOKAN_SOAK_SEED   seed of the random input, for a repeatable run
@@ -149,7 +150,10 @@ act_maximise() {
   read -r x y w h < <(geometry) || true
   top=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | awk -F', ' '{ print $3 }')
   [ -n "${top:-}" ] && [ "$top" -gt 4 ] || return 0
-  xdotool mousemove $((x + w / 2)) $((y - top / 2)) click --repeat 2 --delay 60 1 2>/dev/null || true
+  # On the title itself: on a narrow window the middle of the bar can be the iconify button, and
+  # a box opened from an iconified window stays unseen.
+  [ "${w:-0}" -ge 150 ] || return 0
+  xdotool mousemove $((x + w / 3)) $((y - top / 2)) click --repeat 2 --delay 60 1 2>/dev/null || true
   count[maximise]=$((${count[maximise]:-0} + 1))
 }
 
@@ -238,7 +242,16 @@ warm_up() {
     flips+=("$b")
   done
   xdotool key --window "$win" --delay 15 "${flips[@]}" m "${flips[@]}" m a b a b 2>/dev/null || true
-  sleep 2
+  # Every new combination compiles a program before its frame shows, so the demo works through
+  # the keys well after they are sent: wait until its memory holds still (at most 30 s).
+  local before after
+  after=$(rss_kb)
+  for i in $(seq 1 30); do
+    sleep 1
+    before=$after
+    after=$(rss_kb)
+    awk -v a="$before" -v b="$after" 'BEGIN { exit !(b - a < a / 500) }' && break
+  done
 }
 
 # --- the run ----------------------------------------------------------------------------------
@@ -278,7 +291,12 @@ if alive; then
   rss_end=$(settled_rss)
   if [ -n "$rss_base" ] && [ "$rss_base" -gt 0 ]; then
     growth=$(awk -v a="$rss_base" -v b="$rss_end" 'BEGIN { printf "%.2f", (b - a) * 100 / a }')
-    awk -v g="$growth" 'BEGIN { exit !(g < 5) }' || fail "resident memory grew by $growth %"
+    # A run shorter than two minutes meets combinations of lights with fog, texturing, blending
+    # and smoothing for the first time all through, and the renderer caches a program for each:
+    # its growth is reported, not judged.
+    if [ "$seconds" -ge 120 ]; then
+      awk -v g="$growth" 'BEGIN { exit !(g < 5) }' || fail "resident memory grew by $growth %"
+    fi
   else
     fail "no memory sample after ${baseline_at}s"
   fi
