@@ -267,6 +267,9 @@ fi
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
 done
+# dpkg-shlibdeps and lintian leave caches in the temporary folder: give them the work folder's.
+export TMPDIR="$work/tmp"
+mkdir -p "$TMPDIR"
 (cd "$build" && logged cpack cpack -G DEB -B "$work/deb")
 deb=$(find "$work/deb" -maxdepth 1 -name "widokan_${version}_*.deb" -print -quit)
 [ -n "$deb" ] || fail "cpack made no widokan_${version}_*.deb"
