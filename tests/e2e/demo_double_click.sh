@@ -8,29 +8,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 demo=$1
 
 start_display
-start_program "$(folder_with run tekstura1.bmp tekstura2.bmp tekstura3.bmp)" "$demo"
-pid=$PROGRAM_PID
-win=$(main_window "$pid")
-settle "$win"
-drawn() { [ "$(figure "$(shot "$win" first)" lit)" -ge 1000 ]; }
-wait_until 10 drawn || fail "the demo never drew its scene"
-read -r _ _ width height <<<"$(client_geometry "$win")"
+start_demo "$demo"
 
-# Pixels in which two screenshots ~300 ms apart differ. pair NAME
-pair() {
-  local a b
-  a=$(shot "$win" "$1-a")
-  sleep 0.3
-  b=$(shot "$win" "$1-b")
-  pixels_differing "$a" "$b"
-}
 changed=""
 turning() {
-  changed=$(pair "$1")
+  changed=$(changes_within "$win" "$1")
   [ "$changed" -gt 500 ]
 }
 still() {
-  changed=$(pair "$1")
+  changed=$(changes_within "$win" "$1")
   [ "$changed" = 0 ]
 }
 

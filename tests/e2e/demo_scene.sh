@@ -7,13 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 demo=$1
 
 start_display
-start_program "$(folder_with run tekstura1.bmp tekstura2.bmp tekstura3.bmp)" "$demo"
-pid=$PROGRAM_PID
-win=$(main_window "$pid")
-settle "$win"
-drawn() { [ "$(figure "$(shot "$win" first)" lit)" -ge 1000 ]; }
-wait_until 10 drawn || fail "the demo never drew its scene"
-read -r _ _ width height <<<"$(client_geometry "$win")"
+start_demo "$demo"
 pixels=$((width * height))
 
 # The scene at start: bitmap text (grey to white), yellow and green 3D text, lit, turning.

@@ -241,6 +241,29 @@ figure() {
 
 stats_line() { "$E2E_PIXELS" stats "$1"; }
 
+# The number of pixels in which two screenshots of a window about 300 ms apart differ.
+# changes_within WINDOW NAME
+changes_within() {
+  local a b
+  a=$(shot "$1" "$2-a")
+  sleep 0.3
+  b=$(shot "$1" "$2-b")
+  pixels_differing "$a" "$b"
+}
+
+# Starts the demo in a folder holding its three textures and waits until its window is framed
+# and drawn; sets pid, win, width and height (the client size). start_demo DEMO_BINARY
+# shellcheck disable=SC2034 # pid, width and height are read by the scripts
+start_demo() {
+  start_program "$(folder_with run tekstura1.bmp tekstura2.bmp tekstura3.bmp)" "$1"
+  pid=$PROGRAM_PID
+  win=$(main_window "$pid")
+  settle "$win"
+  wait_until 10 _demo_drawn || fail "the demo never drew its scene"
+  read -r _ _ width height <<<"$(client_geometry "$win")"
+}
+_demo_drawn() { [ "$(figure "$(shot "$win" first)" lit)" -ge 1000 ]; }
+
 # The number of pixels in which two screenshots differ.
 pixels_differing() { "$E2E_PIXELS" diff "$1" "$2"; }
 

@@ -23,19 +23,10 @@ coloured() {
 drawn() { [ "$(coloured "$(shot "$win" first)")" -ge 2000 ]; }
 wait_until 10 drawn || fail "the probe never drew its boxes"
 
-# Two screenshots ~300 ms apart: prints the number of differing pixels. pair NAME
-pair() {
-  local a b
-  a=$(shot "$win" "$1-a")
-  sleep 0.3
-  b=$(shot "$win" "$1-b")
-  pixels_differing "$a" "$b"
-}
-
 # Holds when two screenshots ~300 ms apart are equal; sets held. still NAME
 held=""
 still() {
-  held=$(pair "$1")
+  held=$(changes_within "$win" "$1")
   [ "$held" = 0 ]
 }
 wait_until 3 still idle || fail "the picture changes before any mouse input ($held pixels)"
@@ -75,7 +66,7 @@ note "drag: the picture follows the pointer and holds still with it"
 xdo mouseup 1
 spinning=""
 turning() {
-  spinning=$(pair after-release)
+  spinning=$(changes_within "$win" after-release)
   [ "$spinning" -gt 500 ]
 }
 wait_until 2 turning || fail "the scene did not keep turning after the release ($spinning pixels)"
