@@ -196,18 +196,6 @@ fi
   fail "the e2e-pixels tool could not be built (configure with tests on)"
 start_display
 
-# Waits for a visible window of a process whose title matches: window_of PID PATTERN
-window_of() {
-  local pid=$1 pattern=$2 id="" deadline=$((SECONDS + 20))
-  while [ -z "$id" ]; do
-    _gone "$pid" && fail "the program ended before its window '$pattern' appeared"
-    [ "$SECONDS" -lt "$deadline" ] || fail "no window '$pattern' appeared within 20 s"
-    id=$(windows_of "$pid" "$pattern" | head -n 1)
-    [ -n "$id" ] || sleep 0.05
-  done
-  echo "$id"
-}
-
 # Escape through the real keyboard, then exit code 0: end_with_escape PID WINDOW NAME
 end_with_escape() {
   press "$2" Escape

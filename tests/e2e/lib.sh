@@ -147,18 +147,20 @@ windows_of() {
 
 title_of() { xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 
-# The visible main window of a Widokan program (title "Widokan, OpenGL ..."); waits for it.
-main_window() {
-  local pid=$1 id=""
-  local deadline=$((SECONDS + 20))
+# Waits for a visible window of a process whose title matches; prints it. window_of PID PATTERN
+window_of() {
+  local pid=$1 pattern=$2 id="" deadline=$((SECONDS + 20))
   while [ -z "$id" ]; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
-    [ "$SECONDS" -lt "$deadline" ] || fail "no window titled 'Widokan, OpenGL ...' appeared"
-    id=$(windows_of "$pid" '^Widokan, OpenGL ' | head -n 1)
+    _gone "$pid" && fail "the program ended before its window '$pattern' appeared"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no window '$pattern' appeared within 20 s"
+    id=$(windows_of "$pid" "$pattern" | head -n 1)
     [ -n "$id" ] || sleep 0.05
   done
   echo "$id"
 }
+
+# The visible main window of a Widokan program (title "Widokan, OpenGL ..."); waits for it.
+main_window() { window_of "$1" '^Widokan, OpenGL '; }
 
 # Answers every box titled "Widokan" up to the main window with Return; prints how many there
 # were. answer_boxes PID

@@ -50,13 +50,6 @@ int Winding(const std::vector<std::vector<OutlinePoint>>& polygons, OutlinePoint
   return w;
 }
 
-double DistanceToSegment(OutlinePoint p, OutlinePoint a, OutlinePoint b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-  const double t =
-      len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
-  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
-}
-
 // The largest distance from the exact curves to the flattened polygon.
 double MaxDeviation(const OutlineContour& contour, const std::vector<OutlinePoint>& flat) {
   double worst = 0;

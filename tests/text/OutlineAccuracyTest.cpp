@@ -87,13 +87,6 @@ Polyline ExactContour(const FT_Outline& outline, int first, int last) {
   return out;
 }
 
-double DistanceToSegment(OutlinePoint p, OutlinePoint a, OutlinePoint b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-  const double t =
-      len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
-  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
-}
-
 // Segments filed by the grid cells their boxes cover, for nearest-distance queries up to the
 // cell size.
 class SegmentGrid {
