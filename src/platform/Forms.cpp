@@ -230,6 +230,7 @@ TApplication::~TApplication() {
   // them, so the forms and the toolkit are left to the end of the process.
   for (auto& form : forms_)
     static_cast<void>(form.release());
+  static_cast<void>(impl_->destroyedWindows.release());
   static_cast<void>(impl_->app.release());
 }
 
