@@ -53,8 +53,10 @@ private:
   std::unique_ptr<FT_FaceRec_, FtFaceDeleter> face_;
 };
 
+// Threads, the caller's included, that the outline conversion meshes on at most.
+constexpr unsigned MaxOutlineThreads = 4;
 // Meshing threads that the outline conversion starts besides the calling thread: one fewer than
-// the processors this process may run on.
+// the processors this process may run on, up to MaxOutlineThreads in all.
 unsigned DefaultOutlineWorkers();
 // Meshes the glyphs of codes first .. first + count - 1 on `workers` threads besides the caller,
 // one glyph per task, each thread with a face and a tessellator of its own, and hands each mesh

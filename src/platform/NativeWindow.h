@@ -28,6 +28,12 @@ struct NativeWindow : public QWindow {
   // Creates the native window if it does not exist yet.
   void EnsureCreated();
 
+  // The largest client area, in device pixels a side, that the rendering context can draw: the
+  // window is kept no larger (a software rasteriser's back buffer of a larger one overflows), and
+  // nothing is drawn while the window system holds it larger anyway.
+  void LimitSizeTo(int devicePixels);
+  bool WithinSizeLimit() const;
+
 protected:
   bool event(QEvent* event) override;
 
@@ -47,6 +53,8 @@ private:
   void OnWheel(class QWheelEvent* event);
   void OnStateChange();
   void FitOuterGeometry();
+  bool ClampToSizeLimit();
+  int sizeLimit_ = 0;                              // device pixels a side; 0: none known
   Qt::WindowStates lastState_ = Qt::WindowNoState; // the toolkit reports no reliable old state
   std::optional<MouseMessage> heldPress_; // a press that may yet turn out to be a double click
   QBasicTimer heldPressTimer_;            // sends the held press when the event loop comes round
