@@ -33,9 +33,10 @@ struct FontObject {
 // The glyph that a character code shows in the face; 0 (the missing glyph) when it has none.
 FT_UInt GlyphIndexOf(const FontObject& font, DWORD code);
 
-// Opens a face file for the font (its size from the font's request); false when FreeType cannot
-// read it. Font matching ends here; tests use it to back a font with a file of their own.
-bool OpenFontFile(FontObject& font, const std::string& file, int index);
+// Opens a face file for the font (its size from the font's request); returns why FreeType cannot
+// read it (the system's reason when the file cannot be opened), empty on success. Font matching
+// ends here; tests use it to back a font with a file of their own.
+std::string OpenFontFile(FontObject& font, const std::string& file, int index);
 
 // A face for reading outlines, in a FreeType library of its own (a library and its faces must not
 // be used from two threads at once). It is sized so that one design unit is 64 units of 26.6

@@ -279,7 +279,7 @@ TEST_F(TextInGl, GlyphTheFaceRejectsAdvancesAndDrawsNothing) {
   const DamagedGlyphFile damaged(sound->file, glyphA);
   FontObject font;
   font.request.lfHeight = 30;
-  ASSERT_TRUE(OpenFontFile(font, damaged.Path(), 0));
+  ASSERT_EQ(OpenFontFile(font, damaged.Path(), 0), "");
   const GlyphOutline rejected = LoadGlyphOutline(&font, 'A');
   EXPECT_TRUE(rejected.loaded);
   EXPECT_TRUE(rejected.rejected);
