@@ -63,6 +63,8 @@ void OnCrashUnderMemoryLimit(int /*signal*/) {
 void PrepareProcess() {
   KeepStandardDescriptorsOpen();
   std::signal(SIGPIPE, SIG_IGN);
+  // Under a file-size limit (ulimit -f) the GL driver's shader cache write fails instead.
+  std::signal(SIGXFSZ, SIG_IGN);
 #ifdef __GLIBC__
   if (!ArenaCountChosenByUser()) mallopt(M_ARENA_MAX, MaxMallocArenas);
 #endif

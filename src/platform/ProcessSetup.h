@@ -8,8 +8,8 @@
 // kept open, on /dev/null where the caller closed them, opened against their direction so that
 // the program's own reads and writes on them still fail as on a closed stream, and no descriptor
 // the program opens later can land there (an X connection on descriptor 2 would receive every
-// line meant for standard error). A write to a closed pipe or socket fails with EPIPE instead of
-// ending the process. glibc's malloc arenas are bounded, so that the address space does not grow
+// line meant for standard error). A write to a closed pipe or socket fails with EPIPE, and one
+// past a file-size limit with EFBIG, instead of ending the process. glibc's malloc arenas are bounded, so that the address space does not grow
 // with the number of threads, which the GL driver makes one a core.
 void PrepareProcess();
 

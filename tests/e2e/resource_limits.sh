@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The real demo under limits set on its process: too little address space, too few descriptors,
-# too few processes. Each limit lets it either run (the boxes, the window, status 0 on Escape) or
+# The real demo under limits set on its process: too little address space, no file size, too few
+# descriptors, too few processes. Each limit lets it either run (the boxes, the window, status 0 on Escape) or
 # end by itself with one line on standard error and a non-zero status; never a signal, never a
 # hang. Each run has a display of its own, and every wait is bounded.
 #   resource_limits.sh DEMO_BINARY
@@ -58,6 +58,11 @@ if [ "$sanitized" = 0 ]; then
 else
   note "address-space limits skipped: a sanitizer build"
 fi
+
+# --- No file may be written (ulimit -f 0): the GL driver's shader cache write fails, quietly.
+start_display
+start_program "$(folder_with file-size-0 "${textures[@]}")" bash -c 'ulimit -f 0 && exec "$0"' "$demo"
+runs_or_ends_with "file size 0" 'never'
 
 # --- Descriptors: too few ends before the toolkit starts; a soft limit below the need is raised.
 start_display
