@@ -54,6 +54,10 @@ private:
   std::unique_ptr<FT_FaceRec_, FtFaceDeleter> face_;
 };
 
+// Failure injection for tests: while set, no meshing thread can make its face and tessellator,
+// as when memory runs out.
+bool& GlyphWorkshopsFail();
+
 // Threads, the caller's included, that the outline conversion meshes on at most.
 constexpr unsigned MaxOutlineThreads = 4;
 // Meshing threads that the outline conversion starts besides the calling thread: one fewer than

@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <new>
 #include <thread>
 
 #ifdef __linux__
@@ -147,7 +148,9 @@ unsigned UsableProcessors() {
 // What one meshing thread owns: a face and a tessellator.
 struct GlyphWorkshop {
   GlyphWorkshop(const FontObject& font, double tolerance, double extrusion)
-      : face(font.file, font.faceIndex), tolerance(tolerance), extrusion(extrusion) {}
+      : face(font.file, font.faceIndex), tolerance(tolerance), extrusion(extrusion) {
+    if (GlyphWorkshopsFail()) throw std::bad_alloc();
+  }
   GlyphMesh Build(FT_UInt glyph) const {
     return mesher.Build(face.Load(glyph), tolerance, extrusion);
   }
@@ -270,6 +273,11 @@ GlyphOutline OutlineFace::Load(FT_UInt glyph) const {
 GlyphOutline LoadGlyphOutline(HFONT font, DWORD code) {
   if (!font || !font->face) return GlyphOutline{};
   return OutlineFace(font->file, font->faceIndex).Load(GlyphIndexOf(*font, code));
+}
+
+bool& GlyphWorkshopsFail() {
+  static bool fail = false;
+  return fail;
 }
 
 // Meshing 256 glyphs gains little beyond a few threads, and each thread that allocates may get
