@@ -28,11 +28,19 @@ struct NativeWindow : public QWindow {
   // Creates the native window if it does not exist yet.
   void EnsureCreated();
 
+  // Where the toolkit draws the window's frame itself (Wayland compositors that leave decorations
+  // to the client), frames render into an offscreen buffer that the toolkit creates and resizes
+  // only while a context is made current. The context current on this window is therefore made
+  // current on it again whenever the next frame's buffer may differ: on expose, after a resize and
+  // after each buffer swap. It stays the same context on the same window.
+  void RenewCurrentSurface();
+
 protected:
   bool event(QEvent* event) override;
 
 private:
   void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+  void DispatchPaint(); // WM_PAINT, while the window is exposed
   void OnKey(class QKeyEvent* event, UINT msg);
   void OnMouse(class QMouseEvent* event);
   struct MouseMessage {
