@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QPainter>
 #include <QPlatformSurfaceEvent>
 #include <QResizeEvent>
 #include <QTimerEvent>
@@ -55,8 +56,28 @@ void NativeWindow::RenewCurrentSurface() {
   current->extraFunctions()->glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
 }
 
+void NativeWindow::ShowWithoutRendering() {
+  if (blank_) return;
+  if (handle()) destroy();
+  setSurfaceType(QSurface::RasterSurface);
+  blank_ = std::make_unique<QBackingStore>(this);
+}
+
+void NativeWindow::PaintBlank() {
+  const QRect area(QPoint(), size());
+  if (!blank_ || area.isEmpty()) return;
+  blank_->resize(area.size());
+  blank_->beginPaint(area);
+  QPainter painter(blank_->paintDevice());
+  painter.fillRect(area, Qt::black);
+  painter.end();
+  blank_->endPaint();
+  blank_->flush(area);
+}
+
 void NativeWindow::DispatchPaint() {
   if (!isExposed()) return;
+  PaintBlank();
   RenewCurrentSurface();
   Dispatch(WM_PAINT, 0, 0);
 }

@@ -5,10 +5,12 @@
 #include "DeviceContext.h"
 #include "Forms.h"
 
+#include <QBackingStore>
 #include <QBasicTimer>
 #include <QSurfaceFormat>
 #include <QWindow>
 
+#include <memory>
 #include <optional>
 
 // Translates the window system's events into window messages for the form's WndProc.
@@ -35,6 +37,11 @@ struct NativeWindow : public QWindow {
   // after each buffer swap. It stays the same context on the same window.
   void RenewCurrentSurface();
 
+  // The window will never have a rendering context. A Wayland compositor shows a window only once
+  // it has a picture, so it is given a blank one, as the window system gives a window without a
+  // context elsewhere.
+  void ShowWithoutRendering();
+
 protected:
   bool event(QEvent* event) override;
 
@@ -55,8 +62,10 @@ private:
   void OnWheel(class QWheelEvent* event);
   void OnStateChange();
   void FitOuterGeometry();
+  void PaintBlank();
   Qt::WindowStates lastState_ = Qt::WindowNoState; // the toolkit reports no reliable old state
   std::optional<MouseMessage> heldPress_; // a press that may yet turn out to be a double click
   QBasicTimer heldPressTimer_;            // sends the held press when the event loop comes round
   QBasicTimer closeTimer_;                // closes the form once its native window is gone
+  std::unique_ptr<QBackingStore> blank_;  // the picture of a window without rendering
 };

@@ -145,13 +145,24 @@ BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* pfd) {
   return TRUE;
 }
 
-HGLRC wglCreateContext(HDC dc) {
+namespace {
+
+std::unique_ptr<RenderingContext> CreateContextFor(const DeviceContext& dc) {
   // As on any window system, a context needs the window's pixel format to be set first.
-  if (!dc || !dc->formatSet || GraphicsFaults().CreateContext) return nullptr;
+  if (!dc.formatSet || GraphicsFaults().CreateContext) return nullptr;
   auto rc = std::make_unique<RenderingContext>();
   rc->context.setProperty(kRenderingContextProperty, QVariant::fromValue<void*>(rc.get()));
-  rc->context.setFormat(dc->window->requestedFormat());
+  rc->context.setFormat(dc.window->requestedFormat());
   if (!rc->context.create()) return nullptr;
+  return rc;
+}
+
+} // namespace
+
+HGLRC wglCreateContext(HDC dc) {
+  if (!dc) return nullptr;
+  auto rc = CreateContextFor(*dc);
+  if (!rc) dc->window->ShowWithoutRendering();
   return rc.release(); // owned by the caller until wglDeleteContext
 }
 
