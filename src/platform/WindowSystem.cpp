@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -98,9 +99,7 @@ void HandleToolkitMessage(QtMsgType type, const QMessageLogContext& context,
     LeaveForLostWaylandDisplay();
   if (type == QtFatalMsg) {
     // The toolkit cannot go on; end with its reason rather than by abort and a core.
-    ReportEnvironmentFailure(message.section(QLatin1Char('\n'), 0, 0).toStdString());
-    std::fflush(nullptr);
-    std::_Exit(1);
+    LeaveAtOnce(message.section(QLatin1Char('\n'), 0, 0).toStdString());
   }
   if (QtMessageHandler previous = PreviousMessageHandler()) previous(type, context, message);
 }
@@ -146,8 +145,18 @@ void EnsureDisplayReachable() {
 
 void LeaveForLostWaylandDisplay() {
   const char* display = std::getenv("WAYLAND_DISPLAY");
-  ReportEnvironmentFailure(std::string("lost the connection to the Wayland display \"") +
-                           (display && *display ? display : "wayland-0") + "\"");
+  LeaveAtOnce(std::string("lost the connection to the Wayland display \"") +
+              (display && *display ? display : "wayland-0") + "\"");
+}
+
+void LeaveAtOnce(const std::string& reason) {
+  // The toolkit's threads may all find the connection broken; the first one reports it.
+  static std::atomic_flag leaving = ATOMIC_FLAG_INIT;
+  if (leaving.test_and_set()) {
+    for (;;)
+      pause(); // until the reporting thread ends the process
+  }
+  ReportEnvironmentFailure(reason);
   std::fflush(nullptr);
   std::_Exit(1);
 }

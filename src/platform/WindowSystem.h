@@ -37,6 +37,9 @@ std::unique_ptr<QAbstractNativeEventFilter> WatchForDestroyedWindows();
 [[noreturn]] void LeaveForLostDisplay();
 // The same for the connection to the Wayland compositor.
 [[noreturn]] void LeaveForLostWaylandDisplay();
+// Reports the reason, flushes the streams and ends the process with status 1 at once, without
+// running destructors. Only the first thread to call it reports; any other waits for the end.
+[[noreturn]] void LeaveAtOnce(const std::string& reason);
 // Xlib's handler for a broken connection (GLX talks to the server through Xlib) leaves as above,
 // instead of Xlib's own report and exit. In a file of its own: Xlib's names clash with the form
 // library's.
