@@ -2,7 +2,8 @@
 # The real demo on native Wayland, in weston nested in a private Xvfb, driven through weston's
 # seat: the same scene as on X11, opaque; the outer size is the stored one; a click stops the
 # spin and a drag starts it again; the wheel zooms; digits, M and N switch lights, fog and room;
-# F1 shows the help box with the scene turning behind it; Escape ends it with 0.
+# F1 shows the help box with the scene turning behind it; Escape ends it with 0, and so does the
+# close button of the frame Qt draws.
 #   demo_wayland.sh DEMO_BINARY [--no-decorations]
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 demo=$1
@@ -95,4 +96,18 @@ press_until 5 Return box_closed || fail "Return did not close the help box"
 press_until 10 Escape _gone "$pid" || fail "Escape did not end the demo"
 wait_for_exit 10 "$pid"
 [ "$PROGRAM_RC" = 0 ] || fail "exit code $PROGRAM_RC after Escape"
+
+# The frame's close button asks the program to close, as the compositor's close request does:
+# the form's close sequence runs and the demo ends with 0.
+if [ -z "${QT_WAYLAND_DISABLE_WINDOWDECORATION:-}" ]; then
+  start_program "$(folder_with closing tekstura1.bmp tekstura2.bmp tekstura3.bmp)" "$demo"
+  pid=$PROGRAM_PID
+  wait_view "$pid" "$main"
+  read -r ox oy ow oh <<<"$(view_geometry "$pid" "$main" outer)"
+  read -r cx cy cw ch <<<"$(view_geometry "$pid" "$main" client)"
+  pointer_to $((ox + ow - 17)) $(((oy + cy) / 2))
+  xdo click 1
+  wait_for_exit 10 "$pid"
+  [ "$PROGRAM_RC" = 0 ] || fail "exit code $PROGRAM_RC after the close button"
+fi
 pass
