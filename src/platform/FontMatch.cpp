@@ -106,7 +106,10 @@ std::string RequestText(const LOGFONTA& request) {
 
 // Why FreeType could not open a face: the system's reason when the file could not be opened.
 std::string FreeTypeReason(FT_Error error, int systemError) {
-  if (error == FT_Err_Cannot_Open_Resource && systemError != 0) return SystemErrorText(systemError);
+  // FreeType tries each of its font drivers, and a file it could not map for want of memory
+  // comes out as one that none of them knows.
+  if ((error == FT_Err_Cannot_Open_Resource && systemError != 0) || systemError == ENOMEM)
+    return SystemErrorText(systemError);
   switch (error) {
   case FT_Err_Cannot_Open_Resource: return "it cannot be opened";
   case FT_Err_Unknown_File_Format: return "not a font file";

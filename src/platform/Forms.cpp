@@ -255,6 +255,7 @@ void TApplication::Initialize() {
   EnsureDisplayReachable();
   InstallFailureHandlers();
   ReportCrashesUnderMemoryLimits();
+  FitGraphicsThreadsToLimits();
   impl_->fontConfiguration = StartLoadingFontConfiguration();
   impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
   QCoreApplication::setApplicationName(QStringLiteral("Widokan"));

@@ -2,15 +2,22 @@
 
 #include "WindowSystem.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -58,6 +65,63 @@ void OnCrashUnderMemoryLimit(int /*signal*/) {
   _exit(1);
 }
 
+// What the toolkit's plugins, the GL driver, the fonts and the textures map beyond what the
+// process holds before the toolkit starts (the demo peaks near 600 MiB on one processor).
+constexpr std::uint64_t kGraphicsReserve = std::uint64_t{512} << 20;
+// Threads besides the driver's rasterisers: the toolkit's, the font loading and meshing threads
+// and the driver's own queues.
+constexpr int kOtherThreads = 8;
+
+// Threads the software rasteriser starts for each processor: a rasteriser and a compute worker.
+constexpr int kDriverThreadsPerProcessor = 2;
+
+// Processors this process may run on: how many rasteriser threads llvmpipe starts.
+int UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+// Threads that can be started at once now, up to `wanted`: the process limit and the memory
+// for their stacks both count.
+int StartableThreads(int wanted) {
+  std::atomic<bool> release{false};
+  std::vector<pthread_t> started;
+  started.reserve(static_cast<std::size_t>(wanted));
+  const auto wait = [](void* flag) -> void* {
+    auto* done = static_cast<std::atomic<bool>*>(flag);
+    while (!done->load())
+      done->wait(false);
+    return nullptr;
+  };
+  for (int i = 0; i < wanted; ++i) {
+    pthread_t thread{};
+    if (pthread_create(&thread, nullptr, wait, &release) != 0) break;
+    started.push_back(thread);
+  }
+  release = true;
+  release.notify_all();
+  for (pthread_t thread : started)
+    pthread_join(thread, nullptr);
+  return static_cast<int>(started.size());
+}
+
+// Stacks of the size new threads get that fit under an address-space limit beside the graphics.
+int StacksUnderAddressLimit(int wanted) {
+  rlimit address{}, stack{};
+  if (getrlimit(RLIMIT_AS, &address) != 0 || address.rlim_cur == RLIM_INFINITY) return wanted;
+  std::uint64_t pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const std::uint64_t used = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  std::uint64_t stackBytes = std::uint64_t{8} << 20; // glibc's default without a stack limit
+  if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
+    stackBytes = std::max<std::uint64_t>(stack.rlim_cur, 1 << 16);
+  if (address.rlim_cur <= used + kGraphicsReserve) return 0;
+  return static_cast<int>(
+      std::min<std::uint64_t>((address.rlim_cur - used - kGraphicsReserve) / stackBytes, wanted));
+}
+
 } // namespace
 
 void PrepareProcess() {
@@ -102,6 +166,17 @@ void ReportCrashesUnderMemoryLimits() {
   sigaction(SIGSEGV, &action, nullptr);
   sigaction(SIGBUS, &action, nullptr);
   sigaction(SIGABRT, &action, nullptr); // the driver's compiler aborts when it gets no memory
+}
+
+void FitGraphicsThreadsToLimits() {
+  if (std::getenv("LP_NUM_THREADS")) return; // the user's choice
+  const int rasterisers = UsableProcessors();
+  const int wanted = kDriverThreadsPerProcessor * rasterisers + kOtherThreads;
+  const int startable = std::min(StartableThreads(wanted), StacksUnderAddressLimit(wanted));
+  if (startable >= wanted) return;
+  const int fitting =
+      std::clamp((startable - kOtherThreads) / kDriverThreadsPerProcessor, 0, rasterisers);
+  setenv("LP_NUM_THREADS", std::to_string(fitting).c_str(), 0);
 }
 
 std::string SystemErrorText(int error) {

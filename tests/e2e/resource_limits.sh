@@ -45,12 +45,13 @@ runs_or_ends_with() {
 
 # A sanitizer's shadow memory does not fit under an address-space limit.
 sanitized=0
-ldd "$demo" | grep -Eq 'lib(a|t|ub)san' && sanitized=1
+grep -Eqa '__(a|t|m)san_init' "$demo" && sanitized=1
 
 # --- Address space, in KiB: from too little for the GL driver to load up to just enough.
 if [ "$sanitized" = 0 ]; then
   for limit in 250000 400000 500000 650000 750000 1000000; do
     start_display
+    # shellcheck disable=SC2016 # expanded by the inner shell
     start_program "$(folder_with "memory-$limit" "${textures[@]}")" \
       bash -c 'ulimit -v "$1" && exec "$0"' "$demo" "$limit"
     runs_or_ends_with "address space $limit KiB" 'out of memory|refused the window system a thread'
@@ -61,6 +62,7 @@ fi
 
 # --- No file may be written (ulimit -f 0): the GL driver's shader cache write fails, quietly.
 start_display
+# shellcheck disable=SC2016 # expanded by the inner shell
 start_program "$(folder_with file-size-0 "${textures[@]}")" bash -c 'ulimit -f 0 && exec "$0"' "$demo"
 runs_or_ends_with "file size 0" 'never'
 
@@ -81,9 +83,16 @@ if [ "$sanitized" = 1 ]; then
 elif ! "${as_user[@]}" test -x "$demo"; then
   note "process limits skipped: nobody cannot run $demo"
 else
+  # Too few for the toolkit's own threads; then room for some of the GL driver's threads only.
   start_display
   start_program "$(folder_with nproc-1 "${textures[@]}")" \
     "${as_user[@]}" env HOME="$E2E_WORK" prlimit --nproc=1 "$demo"
   ends_with "1 process" 'refused the window system a thread: resource temporarily unavailable'
+  for limit in 6 16; do
+    start_display
+    start_program "$(folder_with "nproc-$limit" "${textures[@]}")" \
+      "${as_user[@]}" env HOME="$E2E_WORK" prlimit --nproc="$limit" "$demo"
+    runs_or_ends_with "$limit processes" 'refused the window system a thread'
+  done
 fi
 pass

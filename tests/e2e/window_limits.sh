@@ -22,7 +22,7 @@ _resized() { read -r _ _ w h <<<"$(client_geometry "$win")" && [ "$w" -gt 870 ];
 wait_until 10 _resized || fail "huge: the window did not grow at all"
 wait_until 10 _geometry_holds "$win" || fail "huge: the window keeps changing its size"
 read -r _ _ w h <<<"$(client_geometry "$win")"
-[ "$w" -lt 32767 ] && [ "$h" -lt 32767 ] || fail "huge: the window is ${w}x$h"
+if [ "$w" -ge 32767 ] || [ "$h" -ge 32767 ]; then fail "huge: the window is ${w}x$h"; fi
 kill -0 "$PROGRAM_PID" 2>/dev/null || fail "huge: the demo ended: $(log_line)"
 press "$win" Escape
 wait_for_exit 20 "$PROGRAM_PID"
