@@ -2,7 +2,7 @@
 # dependencies come from the shared libraries the demo links (dpkg-shlibdeps, from dpkg-dev).
 set(CPACK_PACKAGE_NAME widokan)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "The Widokan developers")
+set(CPACK_PACKAGE_VENDOR "The Widokan authors")
 set(CPACK_PACKAGE_CONTACT "Widokan developers <widokan@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "OpenGL scene-window framework and its demonstration")
 set(CPACK_PACKAGE_DESCRIPTION

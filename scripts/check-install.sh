@@ -117,7 +117,18 @@ grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$app_id.metainfo
   fail "the metainfo has no release $version"
 [ "$("$prefix/bin/widokan-demo" --version)" = "widokan-demo $version" ] ||
   fail "the installed demo does not report version $version"
-say "the menu entry and the metainfo validate"
+grep -q '<project_license>MIT</project_license>' "$prefix/share/metainfo/$app_id.metainfo.xml" ||
+  fail "the metainfo does not name the MIT licence"
+copyright="$prefix/share/doc/widokan/copyright"
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: MIT' "$copyright" && grep -q 'The Widokan authors' "$copyright" ||
+  fail "the copyright file does not give the MIT licence of The Widokan authors"
+# The licence's own paragraph, its text unindented, is LICENSE's permission notice.
+awk '/^License: MIT$/ { text = 1; next } text && /^ / { sub(/^ /, ""); print ($0 == "." ? "" : $0); next }
+  { text = 0 }' "$copyright" | cmp -s - <(sed -n '/^Permission/,$p' "$root/LICENSE") ||
+  fail "the copyright file's MIT text differs from LICENSE"
+say "the menu entry and the metainfo validate; both name the MIT licence"
 
 # ---------------------------------------------------------------------------------------------
 # Programs built against the installed package alone
