@@ -6,7 +6,6 @@
 #include <QOpenGLContext>
 
 #include <GL/glu.h>
-#include <dlfcn.h>
 
 #include <memory>
 
@@ -92,13 +91,9 @@ BOOL SwapBuffers(HDC dc) {
 }
 
 // GLU's mipmap builder asks the current context for its limits and extensions, and reads a null
-// string when there is none. Interposed here so that, like every GL call, it has no effect
-// without a current context; otherwise it forwards to GLU's own.
-extern "C" GLint GLAPIENTRY gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width,
-                                              GLsizei height, GLenum format, GLenum type,
-                                              const void* data) {
-  using Builder = GLint(GLAPIENTRY*)(GLenum, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*);
-  static const auto glu = reinterpret_cast<Builder>(dlsym(RTLD_NEXT, "gluBuild2DMipmaps"));
-  if (!glu || !QOpenGLContext::currentContext()) return GLU_INVALID_OPERATION;
-  return glu(target, internalFormat, width, height, format, type, data);
+// string when there is none; like every GL call, it has no effect without a current context here.
+GLint GuardedBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsizei height,
+                            GLenum format, GLenum type, const void* data) {
+  if (!QOpenGLContext::currentContext()) return GLU_INVALID_OPERATION;
+  return gluBuild2DMipmaps(target, internalFormat, width, height, format, type, data);
 }
