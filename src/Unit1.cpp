@@ -1,9 +1,9 @@
 #include "Unit1.h"
 
+#include "DataFolder.h"
 #include "Glnapisy.h"
 #include "MainIcon.h"
 #include "Teksturowanie.h"
-#include "platform/DataFolder.h"
 
 #include <memory>
 

@@ -30,6 +30,10 @@ struct FontObject {
   int pixelsPerEm = 0;
 };
 
+// The Unicode character that an ANSI (Windows-1252) code stands for; 0 for the five codes that
+// the code page leaves undefined.
+char32_t AnsiToUnicode(BYTE code);
+
 // The glyph that a character code shows in the face; 0 (the missing glyph) when it has none.
 FT_UInt GlyphIndexOf(const FontObject& font, DWORD code);
 

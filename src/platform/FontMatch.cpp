@@ -105,16 +105,7 @@ constexpr char16_t kAnsiHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x20
                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// The log that records requests; none unless a test keeps one.
-TFontRequestLog*& ActiveRequestLog() {
-  static TFontRequestLog* log = nullptr;
-  return log;
-}
-
 } // namespace
-
-TFontRequestLog::TFontRequestLog() : outer_(std::exchange(ActiveRequestLog(), this)) {}
-TFontRequestLog::~TFontRequestLog() { ActiveRequestLog() = outer_; }
 
 std::jthread StartLoadingFontConfiguration() {
   try {
@@ -160,7 +151,7 @@ HFONT CreateFontIndirectA(const LOGFONTA* request) {
   auto font = std::make_unique<FontObject>();
   if (request) font->request = *request;
   font->request.lfFaceName[LF_FACESIZE - 1] = '\0';
-  if (TFontRequestLog* log = ActiveRequestLog()) log->requests_.push_back(font->request);
+  RecordFontRequest(font->request);
   // A font that no face backs still works, with empty glyphs; say why its text will not show.
   const auto match = MatchFace(font->request);
   if (!match) {
@@ -205,17 +196,4 @@ BOOL DeleteObject(HGDIOBJ font) {
   if (!font) return FALSE;
   delete font; // the object CreateFontIndirectA handed out
   return TRUE;
-}
-
-TFontDescription DescribeFont(HFONT font) {
-  TFontDescription description;
-  if (!font || !font->face) return description;
-  description.loaded = true;
-  description.family = font->family;
-  description.style = font->style;
-  description.file = font->file;
-  description.unitsPerEm = font->face->units_per_EM;
-  description.cellUnits = font->cellUnits;
-  description.pixelsPerEm = font->pixelsPerEm;
-  return description;
 }

@@ -3,12 +3,16 @@
 // type appears here.
 #pragma once
 
+#include "Api.h"
+
 #include "Objects.h"
 #include "Types.h"
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#pragma GCC visibility push(default)
 
 // A component frees the components it owns when it is destroyed.
 class TComponent : public TObject {
@@ -228,3 +232,5 @@ int MessageBoxA(HWND owner, const std::string& text, const std::string& title, U
 BOOL ShowWindow(HWND window, int command);
 // Ends the event loop that TApplication::Run is running (see TApplication::PostQuit).
 void PostQuitMessage(int exitCode);
+
+#pragma GCC visibility pop

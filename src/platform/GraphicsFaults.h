@@ -1,5 +1,6 @@
 // Failure injection for the rendering-context operations, so that tests can make each of them
-// fail on purpose. Private to the build tree: no installed header names it.
+// fail on purpose. The switches exist only in the test-support library (built with
+// WIDOKAN_TEST_SEAMS); in the installed library every operation reads a constant "no fault".
 #pragma once
 
 struct TGraphicsFaults {
@@ -8,5 +9,10 @@ struct TGraphicsFaults {
   bool MakeCurrent = false;
 };
 
+#ifdef WIDOKAN_TEST_SEAMS
 // The faults in force; none unless a test sets them.
 TGraphicsFaults& GraphicsFaults();
+#else
+inline constexpr TGraphicsFaults NoGraphicsFaults{};
+constexpr const TGraphicsFaults& GraphicsFaults() { return NoGraphicsFaults; }
+#endif

@@ -3,9 +3,20 @@
 // window-message protocol, so code above this layer never sees a toolkit type.
 #pragma once
 
+#include "Api.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
+
+// The objects behind the handles below, private to the platform layer (declared before the
+// exported part: they are not part of the interface).
+struct NativeWindow;
+struct DeviceContext;
+struct RenderingContext;
+struct FontObject;
+
+#pragma GCC visibility push(default)
 
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -29,10 +40,6 @@ using LRESULT = std::intptr_t;
 using TColor = std::int32_t;
 
 // Opaque handles. Each names an object that lives inside the platform layer.
-struct NativeWindow;
-struct DeviceContext;
-struct RenderingContext;
-struct FontObject;
 using HWND = NativeWindow*;
 using HDC = DeviceContext*;
 using HGLRC = RenderingContext*;
@@ -180,3 +187,5 @@ public:
 private:
   unsigned bits_ = 0;
 };
+
+#pragma GCC visibility pop

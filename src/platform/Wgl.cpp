@@ -13,11 +13,6 @@ struct RenderingContext {
   QOpenGLContext context;
 };
 
-TGraphicsFaults& GraphicsFaults() {
-  static TGraphicsFaults faults;
-  return faults;
-}
-
 HDC GetDC(HWND window) { return window ? &window->dc : nullptr; }
 
 int ReleaseDC(HWND window, HDC dc) { return window && dc == &window->dc ? 1 : 0; }

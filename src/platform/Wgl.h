@@ -3,11 +3,15 @@
 // current, stays current on the GUI thread until it is released.
 #pragma once
 
+#include "Api.h"
+
 #include "Types.h"
 
 #include <GL/gl.h>
 
 #include <cstddef>
+
+#pragma GCC visibility push(default)
 
 struct PIXELFORMATDESCRIPTOR {
   WORD nSize;
@@ -64,3 +68,5 @@ BOOL SwapBuffers(HDC dc);
 // the limits of a context that is not there.
 GLint GuardedBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsizei height,
                             GLenum format, GLenum type, const void* data);
+
+#pragma GCC visibility pop

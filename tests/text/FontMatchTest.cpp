@@ -3,6 +3,7 @@
 #include "TextTestSupport.h"
 
 #include "platform/GlyphMesh.h"
+#include "platform/Testing.h"
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
