@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+namespace widokan {
+
 struct FtLibraryDeleter {
   void operator()(FT_Library library) const { FT_Done_FreeType(library); }
 };
@@ -70,3 +72,5 @@ void MeshGlyphs(const FontObject& font, DWORD first, DWORD count, double toleran
 // on the caller). The lists are the same for any number of workers.
 BOOL UseFontOutlines(HFONT font, DWORD first, DWORD count, DWORD listBase, FLOAT deviation,
                      FLOAT extrusion, int format, GLYPHMETRICSFLOAT* metrics, unsigned workers);
+
+} // namespace widokan

@@ -16,6 +16,8 @@
 #include <system_error>
 #include <utility>
 
+using namespace widokan;
+
 namespace {
 
 struct FcPatternDeleter {
@@ -107,7 +109,7 @@ constexpr char16_t kAnsiHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x20
 
 } // namespace
 
-std::jthread StartLoadingFontConfiguration() {
+std::jthread widokan::StartLoadingFontConfiguration() {
   try {
     return std::jthread([] { FcInit(); });
   } catch (const std::system_error&) {
@@ -115,18 +117,18 @@ std::jthread StartLoadingFontConfiguration() {
   }
 }
 
-char32_t AnsiToUnicode(BYTE code) {
+char32_t widokan::AnsiToUnicode(BYTE code) {
   if (code >= 0x80 && code < 0xA0) return kAnsiHigh[code - 0x80];
   return code;
 }
 
-FT_UInt GlyphIndexOf(const FontObject& font, DWORD code) {
+FT_UInt widokan::GlyphIndexOf(const FontObject& font, DWORD code) {
   if (!font.face) return 0;
   const char32_t character = code <= 0xFF ? AnsiToUnicode(static_cast<BYTE>(code)) : code;
   return character == 0 ? 0 : FT_Get_Char_Index(font.face.get(), character);
 }
 
-bool OpenFontFile(FontObject& font, const std::string& file, int index) {
+bool widokan::OpenFontFile(FontObject& font, const std::string& file, int index) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return false;
   font.library.reset(library);

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace widokan {
+
 #ifdef WIDOKAN_TEST_SEAMS
 class TFontRequestLog {
 public:
@@ -29,3 +31,5 @@ void RecordFontRequest(const LOGFONTA& request);
 #else
 inline void RecordFontRequest(const LOGFONTA& /*request*/) {}
 #endif
+
+} // namespace widokan

@@ -14,7 +14,7 @@
 
 using LONG = std::int32_t;
 using FLOAT = float;
-using HGDIOBJ = FontObject*;
+using HGDIOBJ = HFONT;
 
 constexpr int LF_FACESIZE = 32;
 

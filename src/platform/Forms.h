@@ -112,9 +112,9 @@ public:
   void SetCurrentShiftState(TShiftState shift) { shift_ = shift; }
 
 private:
-  friend struct NativeWindow;
+  friend struct widokan::NativeWindow;
 
-  std::unique_ptr<NativeWindow> window_;
+  std::unique_ptr<widokan::NativeWindow> window_;
   std::string caption_;
   int left_ = 0, top_ = 0, width_ = 640, height_ = 480;
   bool keyPreview_ = false;

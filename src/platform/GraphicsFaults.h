@@ -3,6 +3,8 @@
 // WIDOKAN_TEST_SEAMS); in the installed library every operation reads a constant "no fault".
 #pragma once
 
+namespace widokan {
+
 struct TGraphicsFaults {
   bool ChoosePixelFormat = false;
   bool CreateContext = false;
@@ -16,3 +18,5 @@ TGraphicsFaults& GraphicsFaults();
 inline constexpr TGraphicsFaults NoGraphicsFaults{};
 constexpr const TGraphicsFaults& GraphicsFaults() { return NoGraphicsFaults; }
 #endif
+
+} // namespace widokan

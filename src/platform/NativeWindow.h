@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace widokan {
+
 // Translates the window system's events into window messages for the form's WndProc.
 struct NativeWindow : public QWindow {
   explicit NativeWindow(TForm* form);
@@ -52,3 +54,5 @@ private:
   QBasicTimer heldPressTimer_;            // sends the held press when the event loop comes round
   QBasicTimer closeTimer_;                // closes the form once its native window is gone
 };
+
+} // namespace widokan

@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+namespace widokan {
+
 bool WaitUntilExposed(TForm& form, int timeoutMilliseconds) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
@@ -53,3 +55,5 @@ TFontRequestLog::~TFontRequestLog() { ActiveRequestLog() = outer_; }
 void RecordFontRequest(const LOGFONTA& request) {
   if (TFontRequestLog* log = ActiveRequestLog()) log->requests_.push_back(request);
 }
+
+} // namespace widokan

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace widokan {
+
 // Runs the event loop until the form's window is exposed with a size (its frames can then be
 // presented and read back), or the time runs out; returns whether it was exposed.
 bool WaitUntilExposed(TForm& form, int timeoutMilliseconds = 10000);
@@ -21,3 +23,5 @@ struct TFontDescription {
   int pixelsPerEm = 0; // the size at which bitmap glyphs are rendered
 };
 TFontDescription DescribeFont(HFONT font);
+
+} // namespace widokan

@@ -11,10 +11,12 @@
 
 // The objects behind the handles below, private to the platform layer (declared before the
 // exported part: they are not part of the interface).
+namespace widokan {
 struct NativeWindow;
 struct DeviceContext;
 struct RenderingContext;
 struct FontObject;
+} // namespace widokan
 
 #pragma GCC visibility push(default)
 
@@ -40,10 +42,10 @@ using LRESULT = std::intptr_t;
 using TColor = std::int32_t;
 
 // Opaque handles. Each names an object that lives inside the platform layer.
-using HWND = NativeWindow*;
-using HDC = DeviceContext*;
-using HGLRC = RenderingContext*;
-using HFONT = FontObject*;
+using HWND = widokan::NativeWindow*;
+using HDC = widokan::DeviceContext*;
+using HGLRC = widokan::RenderingContext*;
+using HFONT = widokan::FontObject*;
 
 struct TMessage {
   UINT Msg = 0;

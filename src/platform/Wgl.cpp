@@ -9,7 +9,9 @@
 
 #include <memory>
 
-struct RenderingContext {
+using namespace widokan;
+
+struct widokan::RenderingContext {
   QOpenGLContext context;
 };
 

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace widokan {
+
 namespace {
 
 std::string Environment(const char* name) {
@@ -106,3 +108,5 @@ bool ProgramCanRun() {
 std::unique_ptr<QAbstractNativeEventFilter> WatchForDestroyedWindows() {
   return std::make_unique<DestroyedWindowFilter>();
 }
+
+} // namespace widokan

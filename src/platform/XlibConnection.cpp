@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace widokan {
+
 namespace {
 
 int HandleIOError(Display* /*display*/) { LeaveForLostDisplay(); }
@@ -20,3 +22,5 @@ void LeaveForLostDisplay() {
 }
 
 void InstallXlibIOErrorHandler() { XSetIOErrorHandler(HandleIOError); }
+
+} // namespace widokan

@@ -11,6 +11,9 @@
 
 #include <filesystem>
 
+// The tests reach the platform's internals.
+using namespace widokan;
+
 namespace {
 
 TEST(FontMatch, DemoFacesResolveToMetricCompatibleFaces) {
