@@ -184,7 +184,7 @@ public:
   constexpr bool Contains(Flag f) const { return (bits_ & f) != 0; }
   constexpr bool Empty() const { return bits_ == 0; }
   constexpr unsigned Bits() const { return bits_; }
-  constexpr bool operator==(const TShiftState&) const = default;
+  constexpr bool operator==(const TShiftState& other) const { return bits_ == other.bits_; }
 
 private:
   unsigned bits_ = 0;

@@ -5,6 +5,7 @@
 #   clashes.sh COMPILER INCLUDE_DIR README
 set -euo pipefail
 compiler=$1 include=$2 readme=$3
+# shellcheck disable=SC2016 # the backquotes are the README's
 rows=$(sed -n '/<!-- header-clashes -->/,/<!-- end header-clashes -->/p' "$readme" |
   sed -n 's/^ *| `\(<[^>]*>\)` | \([a-z ]*\) | \([a-z ]*\) |.*/\1 \2 \3/p' | sed 's/does not compile/fails/g')
 [ -n "$rows" ] || { echo "no table of clashing headers in $readme" >&2; exit 1; }
