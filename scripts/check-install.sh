@@ -18,7 +18,7 @@ build=$(cd "${1:-$root/build}" && pwd)
 
 [ "${WIDOKAN_CHECK_KEEP:-0}" = 1 ] && export E2E_KEEP=1
 E2E_ASSETS="$root/assets"
-E2E_PIXELS="$build/tests/e2e/e2e-pixels"
+E2E_PIXELS=${E2E_PIXELS:-$build/tests/e2e/e2e-pixels}
 # The end-to-end helpers: private displays, windows, keys, screenshots; cleanup at exit.
 # shellcheck source=../tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
@@ -122,7 +122,7 @@ grep -q '<project_license>MIT</project_license>' "$prefix/share/metainfo/$app_id
 copyright="$prefix/share/doc/widokan/copyright"
 head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "the copyright file is not in the machine-readable format"
-grep -qx 'License: MIT' "$copyright" && grep -q 'The Widokan authors' "$copyright" ||
+{ grep -qx 'License: MIT' "$copyright" && grep -q 'The Widokan authors' "$copyright"; } ||
   fail "the copyright file does not give the MIT licence of The Widokan authors"
 # The licence's own paragraph, its text unindented, is LICENSE's permission notice.
 awk '/^License: MIT$/ { text = 1; next } text && /^ / { sub(/^ /, ""); print ($0 == "." ? "" : $0); next }
@@ -166,7 +166,52 @@ readme_program="$work/readme-build/my-scene"
 [ -x "$readme_program" ] || fail "the README's program was not built as build/my-scene"
 say "the README's program builds against the installed package"
 
-# A Makefile user's one-file program, through pkg-config.
+# The library as installed: shared (with its SONAME, exporting the public API only) or static
+# (position-independent: a consumer's shared library links it).
+libdir=$(dirname "$pc")/..
+if [ -e "$libdir/libwidokan.so" ]; then
+  kind=shared
+  library=$(readlink -f "$libdir/libwidokan.so")
+  [ "$(basename "$library")" = "libwidokan.so.$version" ] ||
+    fail "libwidokan.so points to $(basename "$library"), not libwidokan.so.$version"
+  [ -e "$libdir/libwidokan.so.${version%%.*}" ] || fail "no libwidokan.so.${version%%.*} link"
+  [ ! -e "$libdir/libwidokan.a" ] || fail "a shared build installed a static library too"
+else
+  kind=static
+  library="$libdir/libwidokan.a"
+  [ -e "$library" ] || fail "neither libwidokan.so nor libwidokan.a was installed"
+fi
+mapfile -t installed_headers < <(find "$prefix/include/widokan" -name '*.h')
+logged public-symbols bash "$root/tests/library/public_symbols.sh" "$library" "${version%%.*}" \
+  "${installed_headers[@]}"
+for seam in Testing.h GraphicsFaults.h FontRequests.h; do
+  [ ! -e "$prefix/include/widokan/platform/$seam" ] || fail "the test-support header $seam was installed"
+done
+! grep -rqwE 'DescribeFont|AnsiToUnicode|WaitUntilExposed|GraphicsFaults' "$prefix/include/widokan" ||
+  fail "an installed header declares a test seam"
+plugin_dir="$work/plugin"
+mkdir -p "$plugin_dir"
+cat >"$plugin_dir/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(Plugin LANGUAGES CXX)
+find_package(Widokan 1.2 REQUIRED)
+add_library(scene-plugin SHARED plugin.cpp)
+target_link_libraries(scene-plugin PRIVATE Widokan::widokan)
+EOF
+cat >"$plugin_dir/plugin.cpp" <<'EOF'
+#include "Teksturowanie.h"
+extern "C" unsigned int* LoadPluginTexture(const char* name, int* width, int* height) {
+  return LoadTextureImage(name, *width, *height);
+}
+EOF
+build_against plugin "$plugin_dir"
+say "the $kind library ($(basename "$library")) exports only its public API; a consumer's shared library links it"
+
+# The program defining the internals' names, against the installed library (run below).
+build_against common-names "$root/tests/library/common-names"
+
+# A Makefile user's one-file program, through pkg-config in the plain form that pkg_check_modules
+# and Meson use; and the same program built by Meson.
 cat >"$work/pc-program.cpp" <<'EOF'
 #include "Teksturowanie.h"
 
@@ -182,18 +227,35 @@ int main(int argc, char** argv) {
   return 0;
 }
 EOF
-flags=$(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --cflags --libs --static widokan) ||
-  fail "pkg-config does not know widokan"
-case " $flags " in
-*" -I$root/"* | *" -L$build"*) fail "pkg-config points into the source or build tree: $flags" ;;
+PKG_CONFIG_PATH="$(dirname "$pc")"
+export PKG_CONFIG_PATH
+cflags=$(pkg-config --cflags widokan) || fail "pkg-config does not know widokan"
+libs=$(pkg-config --libs widokan)
+case " $cflags $libs " in
+*" -I$root/"* | *" -L$build"*) fail "pkg-config points into the source or build tree: $cflags $libs" ;;
+esac
+case " $cflags " in
+*qt6* | *Qt6* | *" -D"*) fail "pkg-config --cflags gives what the headers do not need: $cflags" ;;
 esac
 # shellcheck disable=SC2086 # the flags split on purpose
 logged pkg-config-build c++ -std=c++20 "${strict[@]}" "$work/pc-program.cpp" -o "$work/pc-program" \
-  $flags "${link[@]}"
-output=$(env -u DISPLAY "$work/pc-program" "$prefix/share/widokan/tekstura1.bmp") ||
-  fail "the pkg-config program could not load an installed texture"
-[[ "$output" =~ ^[0-9]+x[0-9]+\ ff[0-9a-f]{6}$ ]] || fail "the pkg-config program printed '$output'"
-say "a one-file program builds through pkg-config and loads a texture ($output)"
+  $cflags $libs "${link[@]}"
+mkdir -p "$work/meson-program"
+cp "$work/pc-program.cpp" "$work/meson-program/main.cpp"
+cat >"$work/meson-program/meson.build" <<'EOF'
+project('pc-program', 'cpp', default_options: ['cpp_std=c++20', 'warning_level=3', 'werror=true'])
+executable('pc-program', 'main.cpp', dependencies: dependency('widokan', version: '>=1.2'))
+EOF
+meson_args=()
+[ "$sanitized" = 0 ] || meson_args=("-Db_sanitize=address,undefined")
+logged meson-setup meson setup "${meson_args[@]}" "$work/meson-build" "$work/meson-program"
+logged meson-build meson compile -C "$work/meson-build"
+for program in "$work/pc-program" "$work/meson-build/pc-program"; do
+  output=$(env -u DISPLAY "$program" "$prefix/share/widokan/tekstura1.bmp") ||
+    fail "$program could not load an installed texture"
+  [[ "$output" =~ ^[0-9]+x[0-9]+\ ff[0-9a-f]{6}$ ]] || fail "$program printed '$output'"
+done
+say "a one-file program builds through plain pkg-config and through Meson and loads a texture ($output)"
 
 # ---------------------------------------------------------------------------------------------
 # Running them
@@ -234,6 +296,9 @@ wait_until 10 lit_enough || fail "the README's program drew no lit object (see $
 end_with_escape "$pid" "$window" "the README's program"
 say "the README's program drew a lit cube in its placed window and ended on Escape"
 
+logged common-names env QT_QPA_PLATFORM=xcb "$work/common-names-build/common-names"
+say "a program defining the internals' names keeps its own definitions beside the $kind library"
+
 # A demo started from a folder without textures must find its own: no message box before or
 # beside its main window, and the scene drawn. check_demo_elsewhere BINARY NAME
 check_demo_elsewhere() {
@@ -260,6 +325,11 @@ check_demo_elsewhere "$prefix/bin/widokan-demo" "the installed demo"
 
 if [ "$sanitized" = 1 ]; then
   skip "a sanitizer build: no Debian package made"
+  finish
+  exit 0
+fi
+if [ "$kind" = static ]; then
+  echo "check-install: the Debian packages are made from the shared build"
   finish
   exit 0
 fi

@@ -4,7 +4,6 @@
 #include "platform/Graphics.h"
 #include "platform/Strings.h"
 
-#include <iostream>
 #include <memory>
 #include <new>
 
@@ -52,7 +51,7 @@ unsigned int* LoadTextureImage(const std::string& fileName, int& width, int& hei
     picture->Draw({pixels.get(), picture->Width(), picture->Height()});
   } catch (...) {
     // The message box names the file only; the reason goes to standard error, in one write.
-    std::cerr << fileName + ": " + FailureReason(*picture) + "\n" << std::flush;
+    ReportDiagnostic(fileName + ": " + FailureReason(*picture));
     ShowMessage("Brak pliku tekstury " + fileName);
     return nullptr;
   }

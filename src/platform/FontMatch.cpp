@@ -4,6 +4,7 @@
 #include "FontConfiguration.h"
 #include "FontFace.h"
 #include "FontRequests.h"
+#include "Forms.h"
 
 #include <fontconfig/fontconfig.h>
 #include FT_TRUETYPE_TABLES_H
@@ -157,10 +158,10 @@ HFONT CreateFontIndirectA(const LOGFONTA* request) {
   // A font that no face backs still works, with empty glyphs; say why its text will not show.
   const auto match = MatchFace(font->request);
   if (!match) {
-    std::fprintf(stderr, "Widokan: no font file matches %s\n", RequestText(font->request).c_str());
+    ReportDiagnostic("no font file matches " + RequestText(font->request));
   } else if (!OpenFontFile(*font, match->file, match->index)) {
-    std::fprintf(stderr, "Widokan: %s, the font file for %s, cannot be read\n", match->file.c_str(),
-                 RequestText(font->request).c_str());
+    ReportDiagnostic(match->file + ", the font file for " + RequestText(font->request) +
+                     ", cannot be read");
   } else {
     font->family = match->family;
     font->style = match->style;

@@ -145,10 +145,9 @@ void TForm::CompleteConstruction() {
 
 void TForm::Show() {
   if (!constructed_) {
-    std::fputs("Widokan: a form was shown before its construction was completed; create forms "
-               "with Application->CreateForm(form) or Construct<TMyForm>(owner). Completing it "
-               "now.\n",
-               stderr);
+    ReportDiagnostic("a form was shown before its construction was completed; create forms "
+                     "with Application->CreateForm(form) or Construct<TMyForm>(owner). Completing "
+                     "it now.");
     CompleteConstruction();
   }
   Handle();
@@ -213,8 +212,8 @@ void TForm::WndProc(TMessage& message) {
 
 struct TApplication::Impl {
   int argc = 1;
-  char name[16] = "Widokan";
-  char* argv[2] = {name, nullptr};
+  std::string name = program_invocation_short_name; // the toolkit's argv[0]: the window class
+  char* argv[2] = {name.data(), nullptr};
   std::unique_ptr<QApplication> app;
   std::unique_ptr<QAbstractNativeEventFilter> destroyedWindows;
   std::jthread fontConfiguration;
@@ -251,7 +250,7 @@ void TApplication::Initialize() {
   InstallFailureHandlers();
   impl_->fontConfiguration = StartLoadingFontConfiguration();
   impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
-  QCoreApplication::setApplicationName(QStringLiteral("Widokan"));
+  QCoreApplication::setApplicationName(QString::fromLocal8Bit(program_invocation_short_name));
   // Closing the last window must not end the loop behind the form's own close sequence.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   impl_->destroyedWindows = WatchForDestroyedWindows();
@@ -269,10 +268,9 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
 
 void TApplication::Run() {
   if (!mainForm_ && !terminated_)
-    std::fputs("Widokan: Application->Run() has no main form to show, so it returns at once. "
-               "Create the main form with Application->CreateForm(form) (as RunProgram does); a "
-               "form constructed directly, such as TMyForm form(Application), is not one.\n",
-               stderr);
+    ReportDiagnostic("Application->Run() has no main form to show, so it returns at once. Create "
+                     "the main form with Application->CreateForm(form) (as RunProgram does); a "
+                     "form constructed directly, such as TMyForm form(Application), is not one.");
   if (mainForm_ && !ProgramCanRun()) {
     ReportEnvironmentFailure(
         "the window system \"" + PlatformName() +
@@ -328,8 +326,18 @@ void TApplication::DestroyForms() {
 }
 
 std::string TApplication::Title() const {
-  const QString name = QCoreApplication::applicationName();
-  return name.isEmpty() ? std::string("Widokan") : name.toStdString();
+  return title_.empty() ? std::string(program_invocation_short_name) : title_;
+}
+
+void ReportDiagnostic(const std::string& text) {
+  if (const TReportHandler& handler = Application->ReportHandler()) {
+    handler(text);
+    return;
+  }
+  // One write, so that lines of several threads or processes never interleave.
+  const std::string line = std::string(program_invocation_short_name) + ": " + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
 }
 
 namespace {
@@ -341,7 +349,8 @@ int RunDialog(const TDialogRequest& request, QWindow* owner) {
   }
   if (!QCoreApplication::instance() || !WindowsCanBeShown()) {
     // A box nobody could see would wait for ever: the text goes to standard error instead.
-    std::fprintf(stderr, "%s: %s\n", request.Title.c_str(), request.Text.c_str());
+    ReportDiagnostic(request.Title == Application->Title() ? request.Text
+                                                           : request.Title + ": " + request.Text);
     return 1;
   }
   QMessageBox::Icon icon = QMessageBox::NoIcon;

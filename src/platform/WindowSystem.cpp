@@ -1,5 +1,6 @@
 #include "WindowSystem.h"
 
+#include "Forms.h"
 #include "NativeWindow.h"
 
 #include <QAbstractNativeEventFilter>
@@ -69,9 +70,7 @@ public:
 
 } // namespace
 
-void ReportEnvironmentFailure(const std::string& reason) {
-  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.c_str());
-}
+void ReportEnvironmentFailure(const std::string& reason) { ReportDiagnostic(reason); }
 
 void EnsureDisplayReachable() {
   const std::string platform = RequestedPlatform();

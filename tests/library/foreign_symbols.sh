@@ -22,6 +22,8 @@ defined() {
 ours=()
 for library in "$@"; do
   ours+=("$(readlink -f "$library")")
+done
+for library in "$@"; do
   defined "$library"
 done | sort -u >"$work/ours"
 [ -s "$work/ours" ] || { echo "no symbols defined by $*" >&2; exit 1; }

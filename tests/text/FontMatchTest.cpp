@@ -95,11 +95,12 @@ TEST(FontMatch, RequestsThatNoFaceFileMatchesSaySoOnStandardError) {
                                   {"", true, true}};
   for (const FontRequest& request : requests)
     EXPECT_FALSE(DescribeFont(RequestFont(request).get()).loaded) << request.face;
+  const std::string program = program_invocation_short_name;
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Widokan: no font file matches \"Arial CE\" (bold)\n"
-            "Widokan: no font file matches \"Times New Roman CE\" (italic)\n"
-            "Widokan: no font file matches \"Courier New CE\" (regular)\n"
-            "Widokan: no font file matches \"\" (bold, italic)\n");
+            program + ": no font file matches \"Arial CE\" (bold)\n" + program +
+                ": no font file matches \"Times New Roman CE\" (italic)\n" + program +
+                ": no font file matches \"Courier New CE\" (regular)\n" + program +
+                ": no font file matches \"\" (bold, italic)\n");
 }
 
 TEST(FontMatch, HighCodesMapThroughTheAnsiCodePage) {

@@ -111,7 +111,8 @@ void ExpectFailure(const Texture& t, const std::string& fileName, const std::str
   EXPECT_EQ(t.height, -9);
   ASSERT_EQ(t.dialogs.size(), 1u);
   EXPECT_EQ(t.dialogs[0].Text, "Brak pliku tekstury " + fileName);
-  EXPECT_EQ(t.errors, fileName + ": " + reason + "\n");
+  EXPECT_EQ(t.errors,
+            std::string(program_invocation_short_name) + ": " + fileName + ": " + reason + "\n");
 }
 
 constexpr std::uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF, K = 0x000000,
