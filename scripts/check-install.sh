@@ -81,8 +81,10 @@ installed=(
   share/widokan/tekstura1.bmp share/widokan/tekstura2.bmp share/widokan/tekstura3.bmp
   "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"
   "share/icons/hicolor/scalable/apps/$app_id.svg" share/man/man1/widokan-demo.1.gz
-  share/doc/widokan/copyright share/doc/widokan/changelog.gz
 )
+for package in "libwidokan${version%%.*}" libwidokan-dev widokan-demo; do
+  installed+=("share/doc/$package/copyright" "share/doc/$package/changelog.gz")
+done
 for size in 16 24 32 48 64 128 256; do
   installed+=("share/icons/hicolor/${size}x$size/apps/$app_id.png")
 done
@@ -119,7 +121,7 @@ grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$app_id.metainfo
   fail "the installed demo does not report version $version"
 grep -q '<project_license>MIT</project_license>' "$prefix/share/metainfo/$app_id.metainfo.xml" ||
   fail "the metainfo does not name the MIT licence"
-copyright="$prefix/share/doc/widokan/copyright"
+copyright="$prefix/share/doc/widokan-demo/copyright"
 head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "the copyright file is not in the machine-readable format"
 { grep -qx 'License: MIT' "$copyright" && grep -q 'The Widokan authors' "$copyright"; } ||
@@ -181,6 +183,8 @@ else
   library="$libdir/libwidokan.a"
   [ -e "$library" ] || fail "neither libwidokan.so nor libwidokan.a was installed"
 fi
+# Reproducible: the library names neither the source nor the build folder.
+! grep -qaF -e "$root" -e "$build" "$library" || fail "$(basename "$library") names the build machine's folders"
 mapfile -t installed_headers < <(find "$prefix/include/widokan" -name '*.h')
 logged public-symbols bash "$root/tests/library/public_symbols.sh" "$library" "${version%%.*}" \
   "${installed_headers[@]}"
@@ -251,7 +255,8 @@ meson_args=()
 logged meson-setup meson setup "${meson_args[@]}" "$work/meson-build" "$work/meson-program"
 logged meson-build meson compile -C "$work/meson-build"
 for program in "$work/pc-program" "$work/meson-build/pc-program"; do
-  output=$(env -u DISPLAY "$program" "$prefix/share/widokan/tekstura1.bmp") ||
+  # A program linked by plain flags finds a library outside the system's folders as any does.
+  output=$(env -u DISPLAY LD_LIBRARY_PATH="$libdir" "$program" "$prefix/share/widokan/tekstura1.bmp") ||
     fail "$program could not load an installed texture"
   [[ "$output" =~ ^[0-9]+x[0-9]+\ ff[0-9a-f]{6}$ ]] || fail "$program printed '$output'"
 done
@@ -299,6 +304,33 @@ say "the README's program drew a lit cube in its placed window and ended on Esca
 logged common-names env QT_QPA_PLATFORM=xcb "$work/common-names-build/common-names"
 say "a program defining the internals' names keeps its own definitions beside the $kind library"
 
+# The window as the desktop meets it: its class is the menu entry's StartupWMClass, and its icon
+# is the menu icon (the 32 x 32 rendering, within the error of its 16 colours).
+# check_window_identity WINDOW NAME
+check_window_identity() {
+  local window=$1 name=$2 class expected error
+  class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+  expected=$(sed -n 's/^StartupWMClass=//p' "$root/assets/package/$app_id.desktop")
+  { [ -n "$class" ] && [ "$class" = "$expected" ]; } ||
+    fail "$name's window class is '$class', the menu entry's StartupWMClass '$expected'"
+  # _NET_WM_ICON: width, height, then ARGB words; the 32 x 32 image as ImageMagick text.
+  xprop -id "$window" -notype -f _NET_WM_ICON 32c _NET_WM_ICON |
+    sed 's/^[^=]*= //' | tr -d ' ' | tr ',' '\n' | awk '
+      NR == 1 { w = $1; next } NR == 2 { h = $1; print "# ImageMagick pixel enumeration: " w "," h ",255,srgba"; next }
+      NR > 2 && NR <= 2 + w * h { i = NR - 3; v = $1
+        a = int(v / 16777216) % 256; r = int(v / 65536) % 256; g = int(v / 256) % 256; b = v % 256
+        printf "%d,%d: (%d,%d,%d,%d)\n", i % w, int(i / w), r, g, b, a }' >"$work/$name-icon.txt"
+  grep -q '^# ImageMagick pixel enumeration: 32,32,' "$work/$name-icon.txt" ||
+    fail "$name's window has no 32 x 32 icon"
+  rsvg-convert --width=32 --height=32 --output="$work/menu-icon.png" \
+    "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg"
+  # (compare's status says only whether the images differ at all.)
+  error=$({ compare -metric RMSE "txt:$work/$name-icon.txt" "$work/menu-icon.png" null: 2>&1 || true; } |
+    sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
+  awk -v e="$error" 'BEGIN { exit !(e != "" && e < 0.08) }' ||
+    fail "$name's window icon differs from the menu icon (RMSE $error)"
+}
+
 # A demo started from a folder without textures must find its own: no message box before or
 # beside its main window, and the scene drawn. check_demo_elsewhere BINARY NAME
 check_demo_elsewhere() {
@@ -315,13 +347,15 @@ check_demo_elsewhere() {
   drawn() { [ "$(figure "$(shot "$win" "$name")" lit)" -ge 1000 ]; }
   wait_until 10 drawn || fail "$name did not draw its scene"
   [ -z "$(dialogs_of "$pid")" ] || fail "$name showed a message box beside its window"
+  check_window_identity "$win" "$name"
   end_with_escape "$pid" "$win" "$name"
-  say "$name found its textures from another folder and ended on Escape with exit code 0"
+  say "$name found its textures from another folder, showed the menu entry's class and icon," \
+    "and ended on Escape with exit code 0"
 }
 check_demo_elsewhere "$prefix/bin/widokan-demo" "the installed demo"
 
 # ---------------------------------------------------------------------------------------------
-# The Debian package
+# The Debian packages
 
 if [ "$sanitized" = 1 ]; then
   skip "a sanitizer build: no Debian package made"
@@ -340,24 +374,79 @@ done
 export TMPDIR="$work/tmp"
 mkdir -p "$TMPDIR"
 (cd "$build" && logged cpack cpack -G DEB -B "$work/deb")
-deb=$(find "$work/deb" -maxdepth 1 -name "widokan_${version}_*.deb" -print -quit)
-[ -n "$deb" ] || fail "cpack made no widokan_${version}_*.deb"
-
-[ "$(dpkg-deb -f "$deb" Package)" = widokan ] || fail "the package is not called widokan"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
-dpkg-deb -f "$deb" Depends | grep -q libqt6gui6 ||
-  fail "the package's dependencies were not taken from the libraries it links"
-dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/deb-contents"
-for f in "${installed[@]}" lib/pkgconfig/widokan.pc; do
-  grep -qx "/usr/$f" "$work/deb-contents" || fail "the package lacks /usr/$f"
+arch=$(dpkg --print-architecture)
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+runtime="libwidokan${version%%.*}"
+declare -A debs
+for package in "$runtime" libwidokan-dev widokan-demo; do
+  debs[$package]="$work/deb/${package}_${version}_$arch.deb"
+  [ -e "${debs[$package]}" ] || fail "cpack made no $(basename "${debs[$package]}")"
+  [ "$(dpkg-deb -f "${debs[$package]}" Package)" = "$package" ] || fail "$package is misnamed"
+  [ "$(dpkg-deb -f "${debs[$package]}" Version)" = "$version" ] || fail "$package is not $version"
+  dpkg-deb -c "${debs[$package]}" | awk '{print $6}' | sed 's|^\./|/|' >"$work/$package.contents"
+  outside=$(grep -v '^/usr/\|^/$' "$work/$package.contents" || true)
+  [ -z "$outside" ] || fail "$package holds files outside /usr: $outside"
+  for f in copyright changelog.gz; do
+    grep -qx "/usr/share/doc/$package/$f" "$work/$package.contents" || fail "$package lacks its $f"
+  done
 done
-outside=$(grep -v '^/usr/\|^/$' "$work/deb-contents" || true)
-[ -z "$outside" ] || fail "the package holds files outside /usr: $outside"
-lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
-grep -E '^E: ' "$work/lintian.log" && fail "lintian found errors in the package"
-say "$(basename "$deb"): $(wc -l <"$work/deb-contents") entries, lintian without errors" \
-  "($(grep -c '^W: ' "$work/lintian.log" || true) warnings)"
+# What each holds and needs.
+contains() { grep -qx "$2" "$work/$1.contents" || fail "$1 lacks $2"; }
+contains "$runtime" "/usr/lib/$multiarch/libwidokan.so.$version"
+contains libwidokan-dev "/usr/lib/$multiarch/libwidokan.so"
+contains libwidokan-dev "/usr/lib/$multiarch/pkgconfig/widokan.pc"
+contains libwidokan-dev "/usr/lib/$multiarch/cmake/Widokan/WidokanConfig.cmake"
+contains libwidokan-dev /usr/include/widokan/Widokan.h
+for f in "${installed[@]}"; do
+  case "$f" in include/* | share/doc/libwidokan*) continue ;; esac
+  contains widokan-demo "/usr/$f"
+done
+depends() { dpkg-deb -f "${debs[$1]}" "$2" | grep -q "$3" || fail "$1's $2 lacks $3"; }
+depends "$runtime" Depends libqt6gui6
+depends libwidokan-dev Depends "$runtime (= $version)"
+depends libwidokan-dev Depends libgl-dev
+depends libwidokan-dev Depends libglu1-mesa-dev
+depends widokan-demo Depends "$runtime (= $version)"
+depends widokan-demo Recommends fonts-liberation2
+depends widokan-demo Recommends qt6-wayland
+say "$runtime, libwidokan-dev and widokan-demo hold what they should, in multiarch folders, with their dependencies"
 
-dpkg -x "$deb" "$work/deb-root"
+# Reproducible: no file of any package names the source or build folder.
+mkdir -p "$work/deb-root"
+for package in "${!debs[@]}"; do
+  dpkg -x "${debs[$package]}" "$work/deb-root"
+done
+leaks=$(grep -rlF -e "$root" -e "$build" "$work/deb-root" || true)
+[ -z "$leaks" ] || fail "packaged files name the build machine's folders: $leaks"
+lintian --pedantic --tag-display-limit 0 "${debs[@]}" >"$work/lintian.log" 2>&1 || true
+sed 's/^/  lintian: /' "$work/lintian.log"
+findings=$(grep -E '^[EWP]: ' "$work/lintian.log" || true)
+[ -z "$findings" ] || fail "lintian --pedantic found: $findings"
+say "the packages name no build folder; lintian --pedantic finds nothing"
+
+# The source package: the tracked files alone.
+(cd "$build" && logged package-source cpack --config CPackSourceConfig.cmake -B "$work/source")
+tarball="$work/source/widokan-$version.tar.xz"
+[ -e "$tarball" ] || fail "no source package widokan-$version.tar.xz"
+tar -tJf "$tarball" | sed -n "s|^widokan-$version/||p" | grep -v '/$' | grep . | sort >"$work/source.list"
+if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+  # Every tracked file, and besides them only files git would track (new, not ignored).
+  git -C "$root" ls-files | sort >"$work/tracked.list"
+  git -C "$root" ls-files --cached --others --exclude-standard | sort -u >"$work/trackable.list"
+  missing=$(comm -23 "$work/tracked.list" "$work/source.list" | head -n 5)
+  extra=$(comm -13 "$work/trackable.list" "$work/source.list" | head -n 5)
+  [ -z "$missing$extra" ] ||
+    fail "the source package lacks tracked files ($missing) or holds others ($extra)"
+fi
+say "the source package holds the $(wc -l <"$work/source.list") tracked files alone ($(du -h "$tarball" | cut -f1))"
+
+# Used from the unpacked tree, never installed: the demo, and a program built against -dev.
+export LD_LIBRARY_PATH="$work/deb-root/usr/lib/$multiarch"
 check_demo_elsewhere "$work/deb-root/usr/bin/widokan-demo" "the unpacked package's demo"
+prefix="$work/deb-root/usr"
+build_against deb-example "$root/examples"
+start_program "$work/elsewhere" "$work/deb-example-build/widokan-cube"
+window=$(window_of "$PROGRAM_PID" '^Widokan example')
+end_with_escape "$PROGRAM_PID" "$window" "the example built against libwidokan-dev"
+say "examples/ builds against the unpacked libwidokan-dev and runs on the unpacked $runtime"
 finish
