@@ -76,6 +76,16 @@ void TTimer::SetInterval(UINT milliseconds) {
 // ---------------------------------------------------------------------------------------------
 // Form
 
+namespace {
+
+// A size in the window's device pixels as the toolkit's logical pixels.
+QSize LogicalSize(const QWindow& window, int width, int height) {
+  const qreal ratio = window.devicePixelRatio();
+  return {static_cast<int>(width / ratio), static_cast<int>(height / ratio)};
+}
+
+} // namespace
+
 TForm::TForm(TComponent* owner) : TComponent(owner) {}
 
 TForm::~TForm() = default;
@@ -85,7 +95,11 @@ HWND TForm::Handle() {
     window_ = std::make_unique<NativeWindow>(this);
     window_->setTitle(QString::fromStdString(caption_));
     window_->setPosition(left_, top_);
-    window_->resize(width_, height_);
+    if (fitOuterFrame_) {
+      window_->resize(width_, height_);
+    } else { // a client size, in device pixels as SetClientSize takes it once the window exists
+      window_->resize(LogicalSize(*window_, width_, height_));
+    }
     if (icon_) window_->setIcon(QIcon(QPixmap(icon_)));
   }
   return window_.get();
@@ -131,10 +145,7 @@ void TForm::SetClientSize(int width, int height) {
   fitOuterFrame_ = false;
   width_ = width;
   height_ = height;
-  if (window_) {
-    const qreal ratio = window_->devicePixelRatio();
-    window_->resize(QSize(static_cast<int>(width / ratio), static_cast<int>(height / ratio)));
-  }
+  if (window_) window_->resize(LogicalSize(*window_, width, height));
 }
 
 void TForm::CompleteConstruction() {
