@@ -14,9 +14,12 @@ struct TGraphicsFaults {
 #ifdef WIDOKAN_TEST_SEAMS
 // The faults in force; none unless a test sets them.
 TGraphicsFaults& GraphicsFaults();
+// Whether each swap draws the presented frame back for tests to read (KeepFramesAcrossSwaps).
+bool FramesKeptAcrossSwaps();
 #else
 inline constexpr TGraphicsFaults NoGraphicsFaults{};
 constexpr const TGraphicsFaults& GraphicsFaults() { return NoGraphicsFaults; }
+constexpr bool FramesKeptAcrossSwaps() { return false; }
 #endif
 
 } // namespace widokan

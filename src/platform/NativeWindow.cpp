@@ -4,6 +4,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QPainter>
 #include <QPlatformSurfaceEvent>
 #include <QResizeEvent>
 #include <QTimerEvent>
@@ -42,6 +45,45 @@ void NativeWindow::OnDestroyedByWindowSystem() {
   closeTimer_.start(0, this); // closes from the event loop, not from inside event delivery
 }
 
+void NativeWindow::RenewCurrentSurface() {
+  QOpenGLContext* current = QOpenGLContext::currentContext();
+  if (!current || current->surface() != this || gone) return;
+  // Making that buffer binds a texture and a renderbuffer of the toolkit's in the program's
+  // context; the program's own bindings are put back.
+  GLint texture = 0, renderbuffer = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+  glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+  current->makeCurrent(this);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+  current->extraFunctions()->glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
+}
+
+void NativeWindow::ShowWithoutRendering() {
+  if (blank_) return;
+  if (handle()) destroy();
+  setSurfaceType(QSurface::RasterSurface);
+  blank_ = std::make_unique<QBackingStore>(this);
+}
+
+void NativeWindow::PaintBlank() {
+  const QRect area(QPoint(), size());
+  if (!blank_ || area.isEmpty()) return;
+  blank_->resize(area.size());
+  blank_->beginPaint(area);
+  QPainter painter(blank_->paintDevice());
+  painter.fillRect(area, Qt::black);
+  painter.end();
+  blank_->endPaint();
+  blank_->flush(area);
+}
+
+void NativeWindow::DispatchPaint() {
+  if (!isExposed()) return;
+  PaintBlank();
+  RenewCurrentSurface();
+  Dispatch(WM_PAINT, 0, 0);
+}
+
 void NativeWindow::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
   Application->Guarded([&] { form->Perform(msg, wParam, lParam); });
 }
@@ -57,6 +99,7 @@ bool NativeWindow::event(QEvent* event) {
     const WPARAM kind = (windowStates() & Qt::WindowMaximized)   ? SIZE_MAXIMIZED
                         : (windowStates() & Qt::WindowMinimized) ? SIZE_MINIMIZED
                                                                  : SIZE_RESTORED;
+    RenewCurrentSurface();
     Dispatch(WM_SIZE, kind, MakeMouseLParam(w, h));
     FitOuterGeometry();
     return true;
@@ -64,11 +107,9 @@ bool NativeWindow::event(QEvent* event) {
   case QEvent::Expose:
     QWindow::event(event);
     FitOuterGeometry();
-    if (isExposed()) Dispatch(WM_PAINT, 0, 0);
+    DispatchPaint();
     return true;
-  case QEvent::UpdateRequest:
-    if (isExposed()) Dispatch(WM_PAINT, 0, 0);
-    return true;
+  case QEvent::UpdateRequest: DispatchPaint(); return true;
   case QEvent::KeyPress: OnKey(static_cast<QKeyEvent*>(event), WM_KEYDOWN); return true;
   case QEvent::KeyRelease: OnKey(static_cast<QKeyEvent*>(event), WM_KEYUP); return true;
   case QEvent::MouseMove:

@@ -5,10 +5,12 @@
 #include "DeviceContext.h"
 #include "Forms.h"
 
+#include <QBackingStore>
 #include <QBasicTimer>
 #include <QSurfaceFormat>
 #include <QWindow>
 
+#include <memory>
 #include <optional>
 
 namespace widokan {
@@ -30,11 +32,24 @@ struct NativeWindow : public QWindow {
   // Creates the native window if it does not exist yet.
   void EnsureCreated();
 
+  // Where the toolkit draws the window's frame itself (Wayland compositors that leave decorations
+  // to the client), frames render into an offscreen buffer that the toolkit creates and resizes
+  // only while a context is made current. The context current on this window is therefore made
+  // current on it again whenever the next frame's buffer may differ: on expose, after a resize and
+  // after each buffer swap. It stays the same context on the same window.
+  void RenewCurrentSurface();
+
+  // The window will never have a rendering context. A Wayland compositor shows a window only once
+  // it has a picture, so it is given a blank one, as the window system gives a window without a
+  // context elsewhere.
+  void ShowWithoutRendering();
+
 protected:
   bool event(QEvent* event) override;
 
 private:
   void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+  void DispatchPaint(); // WM_PAINT, while the window is exposed
   void OnKey(class QKeyEvent* event, UINT msg);
   void OnMouse(class QMouseEvent* event);
   struct MouseMessage {
@@ -49,10 +64,12 @@ private:
   void OnWheel(class QWheelEvent* event);
   void OnStateChange();
   void FitOuterGeometry();
+  void PaintBlank();
   Qt::WindowStates lastState_ = Qt::WindowNoState; // the toolkit reports no reliable old state
   std::optional<MouseMessage> heldPress_; // a press that may yet turn out to be a double click
   QBasicTimer heldPressTimer_;            // sends the held press when the event loop comes round
   QBasicTimer closeTimer_;                // closes the form once its native window is gone
+  std::unique_ptr<QBackingStore> blank_;  // the picture of a window without rendering
 };
 
 } // namespace widokan

@@ -41,6 +41,18 @@ TGraphicsFaults& GraphicsFaults() {
 
 namespace {
 
+bool& KeptFrames() {
+  static bool keep = false;
+  return keep;
+}
+
+} // namespace
+
+bool FramesKeptAcrossSwaps() { return KeptFrames(); }
+void KeepFramesAcrossSwaps(bool keep) { KeptFrames() = keep; }
+
+namespace {
+
 // The log that records requests; none unless a test keeps one.
 TFontRequestLog*& ActiveRequestLog() {
   static TFontRequestLog* log = nullptr;

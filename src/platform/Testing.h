@@ -24,4 +24,9 @@ struct TFontDescription {
 };
 TFontDescription DescribeFont(HFONT font);
 
+// After each buffer swap, draws the frame just presented back into the buffer that the next frame
+// is drawn into, so that a test can read a finished frame back with glReadPixels on every window
+// system: the contents of a buffer after a swap are otherwise undefined.
+void KeepFramesAcrossSwaps(bool keep);
+
 } // namespace widokan

@@ -39,7 +39,8 @@ while IFS= read -r name; do
   grep -qw -- "$id" "${headers[@]}" || problems+=("$name: not declared in an installed header")
 done < <(cut -d' ' -f3- <<<"$symbols" | sort -u)
 
-for seam in GraphicsFaults TFontRequestLog RecordFontRequest DescribeFont WaitUntilExposed; do
+for seam in GraphicsFaults TFontRequestLog RecordFontRequest DescribeFont WaitUntilExposed \
+  KeepFramesAcrossSwaps FramesKeptAcrossSwaps; do
   ! grep -qw "$seam" <<<"$symbols" || problems+=("the test seam $seam is in the library")
 done
 
