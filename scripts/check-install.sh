@@ -114,7 +114,14 @@ done < <(find "$prefix/include/widokan" -name '*.h' | sort)
 say "$count installed headers compile on their own"
 
 logged desktop-file-validate desktop-file-validate "$prefix/share/applications/$app_id.desktop"
-logged appstreamcli appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml"
+logged appstreamcli appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/$app_id.metainfo.xml"
+sed 's/^/  appstreamcli: /' "$work/appstreamcli.log"
+# The one pedantic finding left: the component id has capitals, as reverse-DNS ids commonly do;
+# renaming it would move the menu entry, icons and metainfo of every installed copy.
+findings=$(grep -E '^[EWIP]: ' "$work/appstreamcli.log" | grep -v 'cid-contains-uppercase-letter' || true)
+[ -z "$findings" ] || fail "appstreamcli validate --pedantic found: $findings"
+! grep -qE ': (hint|warning|error):' "$work/desktop-file-validate.log" ||
+  fail "desktop-file-validate: $(cat "$work/desktop-file-validate.log")"
 grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$app_id.metainfo.xml" ||
   fail "the metainfo has no release $version"
 [ "$("$prefix/bin/widokan-demo" --version)" = "widokan-demo $version" ] ||

@@ -27,6 +27,7 @@ esac
 while IFS= read -r name; do
   case "$name" in
   widokan::* | _edata | _end | __bss_start | _init | _fini) continue ;;
+  __odr_asan.* | __asan_* | __ubsan_*) continue ;; # a sanitizer build's own markers
   esac
   id=${name#vtable for }
   id=${id#typeinfo name for }
