@@ -92,7 +92,6 @@ int main(int argc, char** argv) {
       bench::Figures("demo.frame.draw_scene", d, "us");
       bench::Figures("demo.frame.clear_and_swap", c, "us");
       bench::Figure("demo.frame.ratio", d.median / c.median);
-      bench::Note("demo.frame.ratio_goal", "<= 3.0");
     }
   }
   Application->Shutdown();

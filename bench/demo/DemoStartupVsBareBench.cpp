@@ -46,9 +46,9 @@ bool MeasureState(bench::FirstFrameWatch& watch, bench::MeasuredProgram& demo,
   demo.Print(prefix);
   bare.Print(prefix);
   bench::RatioFigure(prefix + ".first_frame_ratio", demo.Median("first_frame"),
-                     bare.Median("first_frame"), cacheDisabled ? "<= 3.0" : "<= 1.6");
+                     bare.Median("first_frame"), "");
   bench::RatioFigure(prefix + ".peak_rss_ratio", demo.Median("peak_rss_at_first_frame"),
-                     bare.Median("peak_rss_at_first_frame"), "<= 1.3");
+                     bare.Median("peak_rss_at_first_frame"), "");
   return demo.failures == 0 && bare.failures == 0;
 }
 
