@@ -227,7 +227,7 @@ private:
       QCoreApplication::processEvents();
     }
     std::sort(us.begin(), us.end());
-    std::printf("frame_us %.1f\n", us[us.size() / 2]);
+    std::printf("frame_us %.1f\n", us.empty() ? 0.0 : us[us.size() / 2]);
     std::fflush(stdout);
     QCoreApplication::quit();
   }
