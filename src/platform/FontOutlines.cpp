@@ -4,7 +4,6 @@
 #include "DeviceContext.h"
 #include "FontFace.h"
 #include "GlyphMesh.h"
-#include "SharedListContexts.h"
 
 #include FT_ADVANCES_H
 #include FT_OUTLINE_H
@@ -161,40 +160,38 @@ struct GlyphWorkshop {
 };
 
 // The meshes of a run of glyphs, made one glyph per task by worker threads and by the caller
-// while it waits, handed to `use` in glyph order: on the calling thread, or, with compile
-// contexts, on the caller and on as many workers, each with a context sharing lists current
-// (each glyph's `use` on one of those threads; glyphs are taken in order, finished in any).
+// while it waits, handed to `use` on the calling thread in glyph order.
 class GlyphMeshQueue {
 public:
-  using Use = std::function<void(std::size_t, const GlyphMesh&)>;
   GlyphMeshQueue(const FontObject& font, std::vector<FT_UInt> glyphs, double tolerance,
                  double extrusion)
       : font_(font), glyphs_(std::move(glyphs)), tolerance_(tolerance), extrusion_(extrusion),
         slots_(std::make_unique<Slot[]>(glyphs_.size())) {}
 
-  void Run(unsigned workers, const Use& use, const SharedListContexts* compile = nullptr) {
-    const unsigned lanes = compile ? std::min(workers, compile->Count()) : 0;
+  void Run(unsigned workers, const std::function<void(std::size_t, const GlyphMesh&)>& use) {
     std::vector<std::jthread> threads;
     for (unsigned w = 0; w < workers; ++w) {
       try {
-        if (w < lanes)
-          threads.emplace_back([this, &use, compile, w] {
-            const SharedListContexts::Current context(*compile, w);
-            std::unique_ptr<GlyphWorkshop> workshop;
-            if (context.Usable()) Consume(workshop, use);
-            Work(workshop);
-          });
-        else
-          threads.emplace_back([this] {
-            std::unique_ptr<GlyphWorkshop> workshop;
-            Work(workshop);
-          });
+        threads.emplace_back([this] { Work(); });
       } catch (const std::system_error&) {
         break; // fewer threads: the caller meshes the rest
       }
     }
     std::unique_ptr<GlyphWorkshop> own;
-    Consume(own, use);
+    for (std::size_t i = 0; i < glyphs_.size(); ++i) {
+      Slot& slot = slots_[i];
+      while (!slot.ready.load(std::memory_order_acquire)) {
+        const std::size_t task = next_.fetch_add(1);
+        if (task < glyphs_.size()) {
+          if (!own) own = std::make_unique<GlyphWorkshop>(font_, tolerance_, extrusion_);
+          Mesh(*own, task);
+        } else {
+          slot.ready.wait(false, std::memory_order_acquire);
+        }
+      }
+      use(i, slot.mesh);
+      slot.mesh = GlyphMesh{};
+    }
   }
 
 private:
@@ -203,29 +200,11 @@ private:
     std::atomic<bool> ready{false};
   };
 
-  // Meshes glyphs not yet taken until none is left.
-  void Work(std::unique_ptr<GlyphWorkshop>& workshop) {
+  void Work() {
+    std::unique_ptr<GlyphWorkshop> workshop;
     for (std::size_t task = next_.fetch_add(1); task < glyphs_.size(); task = next_.fetch_add(1)) {
       if (!workshop) workshop = std::make_unique<GlyphWorkshop>(font_, tolerance_, extrusion_);
       Mesh(*workshop, task);
-    }
-  }
-
-  // Takes the next glyph to use, meshing others while it is not ready, until none is left.
-  void Consume(std::unique_ptr<GlyphWorkshop>& workshop, const Use& use) {
-    for (std::size_t i = nextUse_.fetch_add(1); i < glyphs_.size(); i = nextUse_.fetch_add(1)) {
-      Slot& slot = slots_[i];
-      while (!slot.ready.load(std::memory_order_acquire)) {
-        const std::size_t task = next_.fetch_add(1);
-        if (task < glyphs_.size()) {
-          if (!workshop) workshop = std::make_unique<GlyphWorkshop>(font_, tolerance_, extrusion_);
-          Mesh(*workshop, task);
-        } else {
-          slot.ready.wait(false, std::memory_order_acquire);
-        }
-      }
-      use(i, slot.mesh);
-      slot.mesh = GlyphMesh{};
     }
   }
 
@@ -246,8 +225,7 @@ private:
   const std::vector<FT_UInt> glyphs_;
   const double tolerance_, extrusion_;
   std::unique_ptr<Slot[]> slots_;
-  std::atomic<std::size_t> next_{0};    // the next glyph to mesh
-  std::atomic<std::size_t> nextUse_{0}; // the next glyph to hand to `use`
+  std::atomic<std::size_t> next_{0};
 };
 
 } // namespace
@@ -301,32 +279,19 @@ GlyphOutline LoadGlyphOutline(HFONT font, DWORD code) {
 
 unsigned DefaultOutlineWorkers() { return UsableProcessors() - 1; }
 
-namespace {
-
-// Worker threads that compile lists in contexts of their own besides meshing.
-constexpr unsigned kCompileLanes = 3;
-
-void MeshGlyphsWith(const FontObject& font, DWORD first, DWORD count, double tolerance,
-                    double extrusion, unsigned workers, const GlyphMeshQueue::Use& use,
-                    const SharedListContexts* compile) {
+void MeshGlyphs(const FontObject& font, DWORD first, DWORD count, double tolerance,
+                double extrusion, unsigned workers,
+                const std::function<void(std::size_t, const GlyphMesh&)>& use) {
   std::vector<FT_UInt> glyphs(count);
   for (DWORD i = 0; i < count; ++i)
     glyphs[i] = GlyphIndexOf(font, first + i);
   GlyphMeshQueue queue(font, std::move(glyphs), tolerance, extrusion);
-  queue.Run(std::min<unsigned>(workers, count), use, compile);
+  queue.Run(std::min<unsigned>(workers, count), use);
 #ifdef __GLIBC__
   // The workers' meshes were freed into their threads' malloc arenas, which keep the pages;
   // give the free ones back to the system.
   if (workers > 0) malloc_trim(0);
 #endif
-}
-
-} // namespace
-
-void MeshGlyphs(const FontObject& font, DWORD first, DWORD count, double tolerance,
-                double extrusion, unsigned workers,
-                const std::function<void(std::size_t, const GlyphMesh&)>& use) {
-  MeshGlyphsWith(font, first, count, tolerance, extrusion, workers, use, nullptr);
 }
 
 BOOL UseFontOutlines(HFONT font, DWORD first, DWORD count, DWORD listBase, FLOAT deviation,
@@ -343,22 +308,17 @@ BOOL UseFontOutlines(HFONT font, DWORD first, DWORD count, DWORD listBase, FLOAT
   }
   // The deviation is a fraction of the em; 0 asks for the finest flattening, one design unit.
   const double tolerance = std::max(1.0, static_cast<double>(deviation) * unitsPerEm);
-  // The lists are compiled by the caller and by a few workers in contexts sharing its lists; all
-  // of them are complete when the workers are joined, before this returns.
-  const SharedListContexts compile(std::min(workers, kCompileLanes));
-  MeshGlyphsWith(
-      *font, first, count, tolerance, extrusion, workers,
-      [&](std::size_t i, const GlyphMesh& mesh) {
-        glNewList(listBase + static_cast<DWORD>(i), GL_COMPILE);
-        if (format == WGL_FONT_LINES)
-          EmitLines(mesh, 1.0 / unitsPerEm);
-        else
-          EmitPolygons(mesh);
-        glTranslated(mesh.advanceX, mesh.advanceY, 0);
-        glEndList();
-        if (metrics) metrics[i] = Metrics(mesh, 1.0 / unitsPerEm);
-      },
-      &compile);
+  MeshGlyphs(*font, first, count, tolerance, extrusion, workers,
+             [&](std::size_t i, const GlyphMesh& mesh) {
+               glNewList(listBase + static_cast<DWORD>(i), GL_COMPILE);
+               if (format == WGL_FONT_LINES)
+                 EmitLines(mesh, 1.0 / unitsPerEm);
+               else
+                 EmitPolygons(mesh);
+               glTranslated(mesh.advanceX, mesh.advanceY, 0);
+               glEndList();
+               if (metrics) metrics[i] = Metrics(mesh, 1.0 / unitsPerEm);
+             });
   return TRUE;
 }
 

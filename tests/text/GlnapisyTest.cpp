@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -231,48 +230,6 @@ int LitPixels(const TForm& form, GLuint list) {
   for (std::size_t i = 0; i < frame.size(); i += 4)
     lit += frame[i] != 0 ? 1 : 0;
   return lit;
-}
-
-// All 256 lists of an outline block drawn in white on black, 32 glyphs to a row.
-std::vector<unsigned char> BlockPicture(const TForm& form, GLuint base) {
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  for (GLenum cap : {GL_LIGHTING, GL_TEXTURE_2D, GL_FOG, GL_DEPTH_TEST, GL_BLEND})
-    glDisable(cap);
-  glViewport(0, 0, form.ClientWidth(), form.ClientHeight());
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, 32, 0, 8, -2, 2);
-  glMatrixMode(GL_MODELVIEW);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glColor3f(1, 1, 1);
-  for (GLuint c = 0; c < 256; ++c) {
-    glLoadIdentity();
-    glTranslatef(static_cast<GLfloat>(c % 32), static_cast<GLfloat>(c / 32) + 0.2f, 0);
-    glCallList(base + c);
-  }
-  glFinish();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopAttrib();
-  return ReadFrame(form);
-}
-
-// Lists compiled by worker threads in contexts sharing the caller's lists are complete when the
-// conversion returns: they draw what the lists compiled on the caller alone draw.
-TEST_F(TextInGl, OutlineListsCompiledOnWorkersExistAndDrawAsOnTheCaller) {
-  const FontPtr font = RequestFont({"Times New Roman CE", false, true});
-  const GLuint serial = glGenLists(256), parallel = glGenLists(256);
-  ASSERT_TRUE(UseFontOutlines(font.get(), 0, 256, serial, 0, 0.2f, WGL_FONT_POLYGONS, nullptr, 0));
-  ASSERT_TRUE(
-      UseFontOutlines(font.get(), 0, 256, parallel, 0, 0.2f, WGL_FONT_POLYGONS, nullptr, 4));
-  const std::vector<unsigned char> expected = BlockPicture(*scene_, serial);
-  EXPECT_GT(std::count(expected.begin(), expected.end(), 255), 2000);
-  EXPECT_TRUE(BlockPicture(*scene_, parallel) == expected);
-  glDeleteLists(serial, 256);
-  glDeleteLists(parallel, 256);
 }
 
 // A copy of a TrueType file in which the glyph of one character is damaged so that FreeType
