@@ -4,11 +4,16 @@
 #include "FontConfiguration.h"
 #include "FontFace.h"
 #include "FontRequests.h"
+#include "ProcessSetup.h"
 
 #include <fontconfig/fontconfig.h>
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -99,6 +104,33 @@ std::string RequestText(const LOGFONTA& request) {
   return text.append(")");
 }
 
+// Why FreeType could not open a face: the system's reason when the file could not be opened.
+std::string FreeTypeReason(FT_Error error, int systemError) {
+  // FreeType tries each of its font drivers, and a file it could not map for want of memory
+  // comes out as one that none of them knows.
+  if ((error == FT_Err_Cannot_Open_Resource && systemError != 0) || systemError == ENOMEM)
+    return SystemErrorText(systemError);
+  switch (error) {
+  case FT_Err_Cannot_Open_Resource: return "it cannot be opened";
+  case FT_Err_Unknown_File_Format: return "not a font file";
+  case FT_Err_Out_Of_Memory: return "out of memory";
+  default: break;
+  }
+  if (const char* text = FT_Error_String(error)) return text;
+  return "FreeType error " + std::to_string(error);
+}
+
+// Font matching reports no cause. When the process can open no file at all, fontconfig could
+// read neither its configuration nor its caches, and that is the reason.
+std::string WhyNothingMatched() {
+  const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (probe >= 0) {
+    close(probe);
+    return {};
+  }
+  return ": " + SystemErrorText(errno);
+}
+
 // Codes 0x80..0x9F of Windows-1252; 0 where the code page defines no character.
 constexpr char16_t kAnsiHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
@@ -135,12 +167,14 @@ FT_UInt GlyphIndexOf(const FontObject& font, DWORD code) {
   return character == 0 ? 0 : FT_Get_Char_Index(font.face.get(), character);
 }
 
-bool OpenFontFile(FontObject& font, const std::string& file, int index) {
+std::string OpenFontFile(FontObject& font, const std::string& file, int index) {
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return false;
+  if (const FT_Error error = FT_Init_FreeType(&library)) return FreeTypeReason(error, 0);
   font.library.reset(library);
   FT_Face face = nullptr;
-  if (FT_New_Face(library, file.c_str(), index, &face) != 0) return false;
+  errno = 0;
+  if (const FT_Error error = FT_New_Face(library, file.c_str(), index, &face))
+    return FreeTypeReason(error, errno);
   font.face.reset(face);
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   font.file = file;
@@ -153,7 +187,7 @@ bool OpenFontFile(FontObject& font, const std::string& file, int index) {
     FT_Select_Size(face, 0);
     font.pixelsPerEm = face->available_sizes[0].height;
   }
-  return true;
+  return {};
 }
 
 HFONT CreateFontIndirectA(const LOGFONTA* request) {
@@ -163,11 +197,13 @@ HFONT CreateFontIndirectA(const LOGFONTA* request) {
   if (TFontRequestLog* log = ActiveRequestLog()) log->requests_.push_back(font->request);
   // A font that no face backs still works, with empty glyphs; say why its text will not show.
   const auto match = MatchFace(font->request);
+  std::string failure;
   if (!match) {
-    std::fprintf(stderr, "Widokan: no font file matches %s\n", RequestText(font->request).c_str());
-  } else if (!OpenFontFile(*font, match->file, match->index)) {
-    std::fprintf(stderr, "Widokan: %s, the font file for %s, cannot be read\n", match->file.c_str(),
-                 RequestText(font->request).c_str());
+    std::fprintf(stderr, "Widokan: no font file matches %s%s\n", RequestText(font->request).c_str(),
+                 WhyNothingMatched().c_str());
+  } else if (!(failure = OpenFontFile(*font, match->file, match->index)).empty()) {
+    std::fprintf(stderr, "Widokan: %s, the font file for %s, cannot be read: %s\n",
+                 match->file.c_str(), RequestText(font->request).c_str(), failure.c_str());
   } else {
     font->family = match->family;
     font->style = match->style;

@@ -3,6 +3,7 @@
 #include "FontConfiguration.h"
 
 #include "NativeWindow.h"
+#include "ProcessSetup.h"
 #include "WindowSystem.h"
 
 #include <QAbstractNativeEventFilter>
@@ -156,7 +157,9 @@ void TForm::Show() {
 
 bool TForm::Visible() const { return window_ && window_->isVisible(); }
 
-bool TForm::Exposed() const { return window_ && !window_->gone && window_->isExposed(); }
+bool TForm::Exposed() const {
+  return window_ && !window_->gone && window_->isExposed() && window_->WithinSizeLimit();
+}
 
 void TForm::Close() {
   TCloseAction action = TCloseAction::caHide;
@@ -218,7 +221,10 @@ struct TApplication::Impl {
   std::jthread fontConfiguration;
 };
 
-TApplication::TApplication() : TComponent(nullptr), impl_(std::make_unique<Impl>()) {}
+// The application object is made before main runs, so the process is prepared here.
+TApplication::TApplication() : TComponent(nullptr), impl_(std::make_unique<Impl>()) {
+  PrepareProcess();
+}
 
 TApplication::~TApplication() {
   if (!impl_->app) {
@@ -245,8 +251,11 @@ void TApplication::Shutdown() {
 
 void TApplication::Initialize() {
   if (QCoreApplication::instance()) return;
+  EnsureEnoughDescriptors();
   EnsureDisplayReachable();
   InstallFailureHandlers();
+  ReportCrashesUnderMemoryLimits();
+  FitGraphicsThreadsToLimits();
   impl_->fontConfiguration = StartLoadingFontConfiguration();
   impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
   QCoreApplication::setApplicationName(QStringLiteral("Widokan"));
@@ -272,9 +281,7 @@ void TApplication::Run() {
                "form constructed directly, such as TMyForm form(Application), is not one.\n",
                stderr);
   if (mainForm_ && !ProgramCanRun()) {
-    ReportEnvironmentFailure(
-        "the window system \"" + PlatformName() +
-        "\" cannot show windows; run the program on an X11 or Wayland display");
+    ReportEnvironmentFailure(WhyWindowsCannotBeShown());
     exitCode_ = 1;
   } else if (mainForm_ && !terminated_ && !quitPending_) {
     mainForm_->Show();

@@ -30,6 +30,12 @@ struct NativeWindow : public QWindow {
   // Creates the native window if it does not exist yet.
   void EnsureCreated();
 
+  // The largest client area, in device pixels a side, that the rendering context can draw: the
+  // window is kept no larger (a software rasteriser's back buffer of a larger one overflows), and
+  // nothing is drawn while the window system holds it larger anyway.
+  void LimitSizeTo(int devicePixels);
+  bool WithinSizeLimit() const;
+
   // Where the toolkit draws the window's frame itself (Wayland compositors that leave decorations
   // to the client), frames render into an offscreen buffer that the toolkit creates and resizes
   // only while a context is made current. The context current on this window is therefore made
@@ -63,6 +69,8 @@ private:
   void OnStateChange();
   void FitOuterGeometry();
   void PaintBlank();
+  bool ClampToSizeLimit();
+  int sizeLimit_ = 0;                              // device pixels a side; 0: none known
   Qt::WindowStates lastState_ = Qt::WindowNoState; // the toolkit reports no reliable old state
   std::optional<MouseMessage> heldPress_; // a press that may yet turn out to be a double click
   QBasicTimer heldPressTimer_;            // sends the held press when the event loop comes round

@@ -10,6 +10,7 @@
 #include <GL/glu.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -166,6 +167,24 @@ HGLRC wglCreateContext(HDC dc) {
   return rc.release(); // owned by the caller until wglDeleteContext
 }
 
+namespace {
+
+// The largest square, in pixels a side, that the current context can render into: its viewport
+// and renderbuffer limits; 0 when it reports none.
+int RenderableSide() {
+  constexpr GLenum kMaxRenderbufferSize = 0x84E8; // GL 3.0 and ARB_framebuffer_object
+  GLint viewport[2] = {0, 0}, renderbuffer = 0;
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  glGetIntegerv(kMaxRenderbufferSize, &renderbuffer);
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+  } // an old context knows no renderbuffers: the error is cleared
+  int side = std::min(viewport[0], viewport[1]);
+  if (renderbuffer > 0) side = side > 0 ? std::min(side, renderbuffer) : renderbuffer;
+  return std::max(side, 0);
+}
+
+} // namespace
+
 BOOL wglMakeCurrent(HDC dc, HGLRC rc) {
   if (!rc) { // releases the current context, whatever the device context
     if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
@@ -173,7 +192,9 @@ BOOL wglMakeCurrent(HDC dc, HGLRC rc) {
   }
   if (!dc || GraphicsFaults().MakeCurrent) return FALSE;
   dc->window->EnsureCreated();
-  return rc->context.makeCurrent(dc->window) ? TRUE : FALSE;
+  if (!rc->context.makeCurrent(dc->window)) return FALSE;
+  dc->window->LimitSizeTo(RenderableSide());
+  return TRUE;
 }
 
 BOOL wglDeleteContext(HGLRC rc) {
