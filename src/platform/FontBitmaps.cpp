@@ -37,26 +37,24 @@ private:
   std::array<GLint, 6> saved_{};
 };
 
-// The smallest power of two not below n (n >= 1).
-unsigned PowerOfTwoAtLeast(unsigned n) {
-  unsigned p = 1;
-  while (p < n)
-    p <<= 1;
-  return p;
+// The smallest size not below n (n >= 1) that is not a power of two.
+unsigned NonPowerOfTwoAtLeast(unsigned n) {
+  if (n == 1) return 3;
+  return (n & (n - 1)) != 0 ? n : n + 1;
 }
 
-// The rendered glyph as glBitmap rows: bottom row first, one bit per pixel, MSB leftmost. The
-// rows are padded with clear bits to a power of two in width and height (to the right and above
-// the black box, which keeps its origin), so that every glyph bitmap is of one size class: a
-// driver that keeps a listed bitmap as a texture of its own then needs one kind of texture
-// sampling for all of them, not one per mix of power-of-two and other sizes.
+// The rendered glyph as glBitmap rows: bottom row first, one bit per pixel, MSB leftmost. A width
+// or height that is a power of two is padded with clear bits by a pixel or two (to the right of
+// and above the black box, which keeps its origin), so that every glyph bitmap is of one size
+// class: a driver that keeps a listed bitmap as a texture of its own then needs one kind of
+// texture sampling for all of them, not one per mix of power-of-two and other sizes.
 struct BitmapBits {
   unsigned width = 0, rows = 0;
   std::vector<GLubyte> bits;
 };
 BitmapBits BitmapRows(const FT_Bitmap& bitmap) {
   const unsigned width = bitmap.width, rows = bitmap.rows;
-  BitmapBits out{PowerOfTwoAtLeast(width), PowerOfTwoAtLeast(rows), {}};
+  BitmapBits out{NonPowerOfTwoAtLeast(width), NonPowerOfTwoAtLeast(rows), {}};
   const unsigned rowBytes = (out.width + 7) / 8;
   out.bits.assign(static_cast<std::size_t>(rowBytes) * out.rows, 0);
   const int pitch = bitmap.pitch;
