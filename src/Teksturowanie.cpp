@@ -6,7 +6,6 @@
 
 #include <GL/gl.h>
 
-#include <iostream>
 #include <memory>
 #include <new>
 
@@ -73,7 +72,7 @@ unsigned int* LoadTextureImage(const std::string& fileName, int& width, int& hei
     picture->Draw({pixels.get(), picture->Width(), picture->Height()});
   } catch (...) {
     // The message box names the file only; the reason goes to standard error, in one write.
-    std::cerr << fileName + ": " + FailureReason(*picture) + "\n" << std::flush;
+    ReportDiagnostic(fileName + ": " + FailureReason(*picture));
     ShowMessage("Brak pliku tekstury " + fileName);
     return nullptr;
   }

@@ -1,8 +1,12 @@
 // Texture images: BMP and JPEG files read into RGBA pixel buffers for OpenGL.
 #pragma once
 
+#include "platform/Api.h"
+
 #include <cstdint>
 #include <string>
+
+#pragma GCC visibility push(default)
 
 // A texture of more pixels than this is refused before anything is allocated for it: its buffer
 // takes 4 bytes a pixel (256 MiB at the budget), and the mipmaps built from it and the driver's
@@ -16,3 +20,5 @@ constexpr std::int64_t TexturePixelBudget = std::int64_t{1} << 26;
 // width and height are not written; so is a picture beyond TexturePixelBudget, or wider or
 // taller than the current OpenGL context can hold in a texture.
 unsigned int* LoadTextureImage(const std::string& fileName, int& width, int& height);
+
+#pragma GCC visibility pop

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace widokan;
+
 namespace {
 
 // Compression codes of the Windows headers.

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+namespace widokan {
+
 struct FtLibraryDeleter {
   void operator()(FT_Library library) const { FT_Done_FreeType(library); }
 };
@@ -29,6 +31,10 @@ struct FontObject {
   int cellUnits = 0;
   int pixelsPerEm = 0;
 };
+
+// The Unicode character that an ANSI (Windows-1252) code stands for; 0 for the five codes that
+// the code page leaves undefined.
+char32_t AnsiToUnicode(BYTE code);
 
 // The glyph that a character code shows in the face; 0 (the missing glyph) when it has none.
 FT_UInt GlyphIndexOf(const FontObject& font, DWORD code);
@@ -55,8 +61,12 @@ private:
 };
 
 // Failure injection for tests: while set, no meshing thread can make its face and tessellator,
-// as when memory runs out.
+// as when memory runs out. Only in the test-support library; never set in the installed one.
+#ifdef WIDOKAN_TEST_SEAMS
 bool& GlyphWorkshopsFail();
+#else
+constexpr bool GlyphWorkshopsFail() { return false; }
+#endif
 
 // Threads, the caller's included, that the outline conversion meshes on at most.
 constexpr unsigned MaxOutlineThreads = 4;
@@ -73,3 +83,5 @@ void MeshGlyphs(const FontObject& font, DWORD first, DWORD count, double toleran
 // on the caller). The lists are the same for any number of workers.
 BOOL UseFontOutlines(HFONT font, DWORD first, DWORD count, DWORD listBase, FLOAT deviation,
                      FLOAT extrusion, int format, GLYPHMETRICSFLOAT* metrics, unsigned workers);
+
+} // namespace widokan

@@ -4,6 +4,7 @@
 #include "FontConfiguration.h"
 #include "FontFace.h"
 #include "FontRequests.h"
+#include "Forms.h"
 #include "ProcessSetup.h"
 
 #include <fontconfig/fontconfig.h>
@@ -20,6 +21,8 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+
+using namespace widokan;
 
 namespace {
 
@@ -137,18 +140,9 @@ constexpr char16_t kAnsiHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x20
                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// The log that records requests; none unless a test keeps one.
-TFontRequestLog*& ActiveRequestLog() {
-  static TFontRequestLog* log = nullptr;
-  return log;
-}
-
 } // namespace
 
-TFontRequestLog::TFontRequestLog() : outer_(std::exchange(ActiveRequestLog(), this)) {}
-TFontRequestLog::~TFontRequestLog() { ActiveRequestLog() = outer_; }
-
-std::jthread StartLoadingFontConfiguration() {
+std::jthread widokan::StartLoadingFontConfiguration() {
   try {
     return std::jthread([] { FcInit(); });
   } catch (const std::system_error&) {
@@ -156,18 +150,18 @@ std::jthread StartLoadingFontConfiguration() {
   }
 }
 
-char32_t AnsiToUnicode(BYTE code) {
+char32_t widokan::AnsiToUnicode(BYTE code) {
   if (code >= 0x80 && code < 0xA0) return kAnsiHigh[code - 0x80];
   return code;
 }
 
-FT_UInt GlyphIndexOf(const FontObject& font, DWORD code) {
+FT_UInt widokan::GlyphIndexOf(const FontObject& font, DWORD code) {
   if (!font.face) return 0;
   const char32_t character = code <= 0xFF ? AnsiToUnicode(static_cast<BYTE>(code)) : code;
   return character == 0 ? 0 : FT_Get_Char_Index(font.face.get(), character);
 }
 
-std::string OpenFontFile(FontObject& font, const std::string& file, int index) {
+std::string widokan::OpenFontFile(FontObject& font, const std::string& file, int index) {
   FT_Library library = nullptr;
   if (const FT_Error error = FT_Init_FreeType(&library)) return FreeTypeReason(error, 0);
   font.library.reset(library);
@@ -194,16 +188,15 @@ HFONT CreateFontIndirectA(const LOGFONTA* request) {
   auto font = std::make_unique<FontObject>();
   if (request) font->request = *request;
   font->request.lfFaceName[LF_FACESIZE - 1] = '\0';
-  if (TFontRequestLog* log = ActiveRequestLog()) log->requests_.push_back(font->request);
+  RecordFontRequest(font->request);
   // A font that no face backs still works, with empty glyphs; say why its text will not show.
   const auto match = MatchFace(font->request);
   std::string failure;
   if (!match) {
-    std::fprintf(stderr, "Widokan: no font file matches %s%s\n", RequestText(font->request).c_str(),
-                 WhyNothingMatched().c_str());
+    ReportDiagnostic("no font file matches " + RequestText(font->request) + WhyNothingMatched());
   } else if (!(failure = OpenFontFile(*font, match->file, match->index)).empty()) {
-    std::fprintf(stderr, "Widokan: %s, the font file for %s, cannot be read: %s\n",
-                 match->file.c_str(), RequestText(font->request).c_str(), failure.c_str());
+    ReportDiagnostic(match->file + ", the font file for " + RequestText(font->request) +
+                     ", cannot be read: " + failure);
   } else {
     font->family = match->family;
     font->style = match->style;
@@ -241,17 +234,4 @@ BOOL DeleteObject(HGDIOBJ font) {
   if (!font) return FALSE;
   delete font; // the object CreateFontIndirectA handed out
   return TRUE;
-}
-
-TFontDescription DescribeFont(HFONT font) {
-  TFontDescription description;
-  if (!font || !font->face) return description;
-  description.loaded = true;
-  description.family = font->family;
-  description.style = font->style;
-  description.file = font->file;
-  description.unitsPerEm = font->face->units_per_EM;
-  description.cellUnits = font->cellUnits;
-  description.pixelsPerEm = font->pixelsPerEm;
-  return description;
 }

@@ -20,6 +20,8 @@
 
 #ifdef __linux__
 #include <sched.h>
+
+using namespace widokan;
 #endif
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -273,23 +275,27 @@ GlyphOutline OutlineFace::Load(FT_UInt glyph) const {
   return outline;
 }
 
-GlyphOutline LoadGlyphOutline(HFONT font, DWORD code) {
+GlyphOutline widokan::LoadGlyphOutline(HFONT font, DWORD code) {
   if (!font || !font->face) return GlyphOutline{};
   return OutlineFace(font->file, font->faceIndex).Load(GlyphIndexOf(*font, code));
 }
 
-bool& GlyphWorkshopsFail() {
+#ifdef WIDOKAN_TEST_SEAMS
+bool& widokan::GlyphWorkshopsFail() {
   static bool fail = false;
   return fail;
 }
+#endif
 
 // Meshing 256 glyphs gains little beyond a few threads, and each thread that allocates may get
 // a malloc arena of its own: the count stays the same on any larger machine.
-unsigned DefaultOutlineWorkers() { return std::min(UsableProcessors(), MaxOutlineThreads) - 1; }
+unsigned widokan::DefaultOutlineWorkers() {
+  return std::min(UsableProcessors(), MaxOutlineThreads) - 1;
+}
 
-void MeshGlyphs(const FontObject& font, DWORD first, DWORD count, double tolerance,
-                double extrusion, unsigned workers,
-                const std::function<void(std::size_t, const GlyphMesh&)>& use) {
+void widokan::MeshGlyphs(const FontObject& font, DWORD first, DWORD count, double tolerance,
+                         double extrusion, unsigned workers,
+                         const std::function<void(std::size_t, const GlyphMesh&)>& use) {
   std::vector<FT_UInt> glyphs(count);
   for (DWORD i = 0; i < count; ++i)
     glyphs[i] = GlyphIndexOf(font, first + i);
@@ -302,8 +308,9 @@ void MeshGlyphs(const FontObject& font, DWORD first, DWORD count, double toleran
 #endif
 }
 
-BOOL UseFontOutlines(HFONT font, DWORD first, DWORD count, DWORD listBase, FLOAT deviation,
-                     FLOAT extrusion, int format, GLYPHMETRICSFLOAT* metrics, unsigned workers) {
+BOOL widokan::UseFontOutlines(HFONT font, DWORD first, DWORD count, DWORD listBase, FLOAT deviation,
+                              FLOAT extrusion, int format, GLYPHMETRICSFLOAT* metrics,
+                              unsigned workers) {
   const bool usable = font && font->face && FT_IS_SCALABLE(font->face.get());
   const double unitsPerEm = usable ? font->face->units_per_EM : 1.0;
   if (!usable) {

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string_view>
 
+namespace widokan {
+
 namespace {
 
 struct KeyPair {
@@ -200,3 +202,5 @@ UINT MouseMessageOf(QEvent::Type type, Qt::MouseButton button) {
   default: return 0;
   }
 }
+
+} // namespace widokan

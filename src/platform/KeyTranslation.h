@@ -9,6 +9,8 @@
 
 class QKeyEvent;
 
+namespace widokan {
+
 // The virtual key of an X11 key event, from its keysym; the keycode tells only the extra key of
 // ISO keyboards apart, whose keysyms ('<', '>') other keys bear as well. Never 0.
 WORD VirtualKeyOfX11Key(quint32 keysym, quint32 keycode);
@@ -28,3 +30,5 @@ WPARAM MouseFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 // The message of a mouse event of the given kind for the button it concerns; 0 for a kind that
 // has none.
 UINT MouseMessageOf(QEvent::Type type, Qt::MouseButton button);
+
+} // namespace widokan

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <utility>
 
+using namespace widokan;
+
 namespace {
 
 int ToDevicePixels(qreal logical, qreal ratio) {
@@ -24,7 +26,7 @@ int ToDevicePixels(qreal logical, qreal ratio) {
 
 } // namespace
 
-double DevicePixelRatioOf(const DeviceContext* dc) {
+double widokan::DevicePixelRatioOf(const DeviceContext* dc) {
   return dc && dc->window ? dc->window->devicePixelRatio() : 1.0;
 }
 

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+namespace widokan {
+
 // Translates the window system's events into window messages for the form's WndProc.
 struct NativeWindow : public QWindow {
   explicit NativeWindow(TForm* form);
@@ -77,3 +79,5 @@ private:
   QBasicTimer closeTimer_;                // closes the form once its native window is gone
   std::unique_ptr<QBackingStore> blank_;  // the picture of a window without rendering
 };
+
+} // namespace widokan

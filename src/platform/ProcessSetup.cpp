@@ -25,6 +25,8 @@
 #include <malloc.h>
 #endif
 
+namespace widokan {
+
 namespace {
 
 // The demo starts and draws everything with a limit of 8 descriptors (the toolkit's plugins, the
@@ -184,3 +186,5 @@ std::string SystemErrorText(int error) {
   if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
   return text;
 }
+
+} // namespace widokan

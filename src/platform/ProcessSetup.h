@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace widokan {
+
 // Runs once, before main (from the application object's construction): descriptors 0 to 2 are
 // kept open, on /dev/null where the caller closed them, opened against their direction so that
 // the program's own reads and writes on them still fail as on a closed stream, and no descriptor
@@ -38,3 +40,5 @@ void ReportCrashesUnderMemoryLimits();
 
 // The system's text for an error number, starting in lower case to follow a colon.
 std::string SystemErrorText(int error);
+
+} // namespace widokan

@@ -2,39 +2,29 @@
 
 #include "GraphicsFaults.h"
 #include "NativeWindow.h"
-#include "Testing.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 
 #include <GL/glu.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
+
+using namespace widokan;
 
 namespace {
 constexpr char kRenderingContextProperty[] = "widokanRenderingContext";
 } // namespace
 
-struct RenderingContext {
+struct widokan::RenderingContext {
   QOpenGLContext context;
   // For tests: a copy of the last presented frame, drawn back after each swap.
   GLuint keptFrame = 0, keptColour = 0;
   int keptWidth = 0, keptHeight = 0;
 };
 
-TGraphicsFaults& GraphicsFaults() {
-  static TGraphicsFaults faults;
-  return faults;
-}
-
 namespace {
-
-bool& FramesKeptAcrossSwaps() {
-  static bool keep = false;
-  return keep;
-}
 
 RenderingContext* RenderingContextOf(QOpenGLContext& context) {
   return static_cast<RenderingContext*>(context.property(kRenderingContextProperty).value<void*>());
@@ -104,8 +94,6 @@ void MakeFrameOpaque(const DeviceContext& dc, QOpenGLContext& context) {
 }
 
 } // namespace
-
-void KeepFramesAcrossSwaps(bool keep) { FramesKeptAcrossSwaps() = keep; }
 
 HDC GetDC(HWND window) { return window ? &window->dc : nullptr; }
 
@@ -221,13 +209,9 @@ BOOL SwapBuffers(HDC dc) {
 }
 
 // GLU's mipmap builder asks the current context for its limits and extensions, and reads a null
-// string when there is none. Interposed here so that, like every GL call, it has no effect
-// without a current context; otherwise it forwards to GLU's own.
-extern "C" GLint GLAPIENTRY gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width,
-                                              GLsizei height, GLenum format, GLenum type,
-                                              const void* data) {
-  using Builder = GLint(GLAPIENTRY*)(GLenum, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*);
-  static const auto glu = reinterpret_cast<Builder>(dlsym(RTLD_NEXT, "gluBuild2DMipmaps"));
-  if (!glu || !QOpenGLContext::currentContext()) return GLU_INVALID_OPERATION;
-  return glu(target, internalFormat, width, height, format, type, data);
+// string when there is none; like every GL call, it has no effect without a current context here.
+GLint GuardedBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsizei height,
+                            GLenum format, GLenum type, const void* data) {
+  if (!QOpenGLContext::currentContext()) return GLU_INVALID_OPERATION;
+  return gluBuild2DMipmaps(target, internalFormat, width, height, format, type, data);
 }

@@ -1,5 +1,6 @@
 #include "WindowSystem.h"
 
+#include "Forms.h"
 #include "NativeWindow.h"
 
 #include <QAbstractNativeEventFilter>
@@ -19,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+namespace widokan {
 
 namespace {
 
@@ -137,9 +140,7 @@ public:
 
 } // namespace
 
-void ReportEnvironmentFailure(const std::string& reason) {
-  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.c_str());
-}
+void ReportEnvironmentFailure(const std::string& reason) { ReportDiagnostic(reason); }
 
 void EnsureDisplayReachable() {
   // The toolkit takes the first of its candidates that it can connect to. When none can be
@@ -228,3 +229,5 @@ bool ProgramCanRun() {
 std::unique_ptr<QAbstractNativeEventFilter> WatchForDestroyedWindows() {
   return std::make_unique<DestroyedWindowFilter>();
 }
+
+} // namespace widokan

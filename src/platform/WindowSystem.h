@@ -8,6 +8,8 @@
 
 class QAbstractNativeEventFilter;
 
+namespace widokan {
+
 // Writes "<program>: <reason>" to standard error.
 void ReportEnvironmentFailure(const std::string& reason);
 
@@ -47,3 +49,5 @@ std::unique_ptr<QAbstractNativeEventFilter> WatchForDestroyedWindows();
 // instead of Xlib's own report and exit. In a file of its own: Xlib's names clash with the form
 // library's.
 void InstallXlibIOErrorHandler();
+
+} // namespace widokan

@@ -7,6 +7,9 @@
 
 #include <string>
 
+// The tests reach the platform's internals.
+using namespace widokan;
+
 namespace {
 
 const std::string kCaptionPrefix = "Widokan, OpenGL ";

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// The tests reach the platform's internals.
+using namespace widokan;
+
 DialogCapture::DialogCapture() {
   Application->SetDialogHandler([this](const TDialogRequest& request) {
     dialogs.push_back(request);

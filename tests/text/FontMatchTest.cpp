@@ -3,6 +3,7 @@
 #include "TextTestSupport.h"
 
 #include "platform/GlyphMesh.h"
+#include "platform/Testing.h"
 
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
@@ -16,6 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+// The tests reach the platform's internals.
+using namespace widokan;
 
 namespace {
 
@@ -98,11 +102,12 @@ TEST(FontMatch, RequestsThatNoFaceFileMatchesSaySoOnStandardError) {
                                   {"", true, true}};
   for (const FontRequest& request : requests)
     EXPECT_FALSE(DescribeFont(RequestFont(request).get()).loaded) << request.face;
+  const std::string program = program_invocation_short_name;
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Widokan: no font file matches \"Arial CE\" (bold)\n"
-            "Widokan: no font file matches \"Times New Roman CE\" (italic)\n"
-            "Widokan: no font file matches \"Courier New CE\" (regular)\n"
-            "Widokan: no font file matches \"\" (bold, italic)\n");
+            program + ": no font file matches \"Arial CE\" (bold)\n" + program +
+                ": no font file matches \"Times New Roman CE\" (italic)\n" + program +
+                ": no font file matches \"Courier New CE\" (regular)\n" + program +
+                ": no font file matches \"\" (bold, italic)\n");
 }
 
 // What a font request writes on standard error in a child process that can open no more files.
@@ -141,7 +146,7 @@ TEST(FontMatch, AFontFileThatCannotBeOpenedGivesTheSystemsReason) {
   ASSERT_TRUE(DescribeFont(loaded.get()).loaded);
   const std::string file = DescribeFont(loaded.get()).file;
   EXPECT_EQ(RequestWithoutDescriptors({"Arial CE", true, false}),
-            "Widokan: " + file +
+            std::string(program_invocation_short_name) + ": " + file +
                 ", the font file for \"Arial CE\" (bold), cannot be read: too many open files\n");
 }
 

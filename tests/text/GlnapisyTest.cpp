@@ -18,6 +18,9 @@
 #include <fstream>
 #include <iterator>
 
+// The tests reach the platform's internals.
+using namespace widokan;
+
 namespace {
 
 constexpr int kWidth = 320, kHeight = 120;

@@ -6,7 +6,9 @@
 #include "Teksturowanie.h"
 #include "TestSupport.h"
 #include "platform/Graphics.h"
+#include "platform/Wgl.h"
 
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -109,7 +111,8 @@ void ExpectFailure(const Texture& t, const std::string& fileName, const std::str
   EXPECT_EQ(t.height, -9);
   ASSERT_EQ(t.dialogs.size(), 1u);
   EXPECT_EQ(t.dialogs[0].Text, "Brak pliku tekstury " + fileName);
-  EXPECT_EQ(t.errors, fileName + ": " + reason + "\n");
+  EXPECT_EQ(t.errors,
+            std::string(program_invocation_short_name) + ": " + fileName + ": " + reason + "\n");
 }
 
 constexpr std::uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF, K = 0x000000,
@@ -816,6 +819,27 @@ TEST(TextureFailure, SideBeyondTheContextsTexturesIsRefused) {
       "fits.bmp",
       BmpFile{.width = maxSide, .pixels = Bytes((std::size_t(maxSide) * 3 + 3) / 4 * 4)}.Write());
   EXPECT_TRUE(Load(fits).pixels);
+}
+
+// The mipmap builder the demo uploads its textures with: every level on a current context, no
+// effect (and no crash) without one.
+TEST(TextureMipmaps, AreBuiltOnTheCurrentContextOnly) {
+  auto form = ShowForm();
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const std::uint32_t pixels[4 * 2] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF,
+                                       0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+  EXPECT_EQ(GuardedBuild2DMipmaps(GL_TEXTURE_2D, 3, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, pixels), 0);
+  GLint width = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH, &width);
+  EXPECT_EQ(width, 1); // 4x2, 2x1, 1x1
+  glDeleteTextures(1, &texture);
+
+  ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
+  EXPECT_EQ(GuardedBuild2DMipmaps(GL_TEXTURE_2D, 3, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, pixels),
+            GLU_INVALID_OPERATION);
+  ASSERT_TRUE(wglMakeCurrent(form->FDC, form->FRC));
 }
 
 } // namespace
