@@ -12,7 +12,7 @@ packages=(
   xvfb xauth openbox xdotool x11-utils imagemagick
   weston qt6-wayland
   librsvg2-bin desktop-file-utils appstream dpkg-dev lintian meson ninja-build
-  libstb-dev libftgl-dev libxdamage-dev
+  libstb-dev libftgl-dev libxdamage-dev libqt6opengl6-dev
   clang libclang-rt-14-dev clang-tidy cppcheck
 )
 

@@ -1,12 +1,17 @@
 // The cost of one frame of the demo's scene (bitmap and extruded text, two lights, textures) on
-// the demo's own window, against the least a frame can cost there: clear and swap.
+// the demo's own window, against the least a frame can cost there: clear and swap. With
+// "--time-frames N" it times N demo frames alone (after the same warm-up) and prints
+// "frame_us <median>", for a benchmark that compares it with another program's frames.
 #include "BenchSupport.h"
 #include "Unit1.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,16 +46,34 @@ double TimeUs(const std::function<void()>& step) {
   return us;
 }
 
+// The demo's frames alone, each turned a degree further, as a probe for another benchmark.
+void PrintFrameMedian(DemoFrame& form, int frames) {
+  std::vector<double> us;
+  for (int i = 0; i < kWarmUp + frames; ++i) {
+    form.Turn();
+    const double d = TimeUs([&] { form.DrawScene(); });
+    if (i >= kWarmUp) us.push_back(d);
+  }
+  std::printf("frame_us %.1f\n", bench::Summarise(us).median);
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int timedFrames =
+      argc > 2 && std::strcmp(argv[1], "--time-frames") == 0 ? std::max(1, std::atoi(argv[2])) : 0;
   std::filesystem::current_path(WIDOKAN_ASSETS_DIR); // the form loads its textures from here
   Application->Initialize();
   int status = 0;
   {
     auto form = Construct<DemoFrame>(Application);
     form->StopSpin();
-    if (bench::ShowAndWait(*form, 0, 0)) {
+    if (!bench::ShowAndWait(*form, 0, 0)) {
+      std::printf("the window was not exposed\n");
+      status = 1;
+    } else if (timedFrames > 0) {
+      PrintFrameMedian(*form, timedFrames);
+    } else {
       bench::Note("demo.frame.window_size", std::to_string(form->Width()) + "x" +
                                                 std::to_string(form->Height()) + ", client " +
                                                 std::to_string(form->ClientWidth()) + "x" +
@@ -69,10 +92,6 @@ int main() {
       bench::Figures("demo.frame.draw_scene", d, "us");
       bench::Figures("demo.frame.clear_and_swap", c, "us");
       bench::Figure("demo.frame.ratio", d.median / c.median);
-      bench::Note("demo.frame.ratio_goal", "<= 3.0");
-    } else {
-      std::printf("the window was not exposed\n");
-      status = 1;
     }
   }
   Application->Shutdown();

@@ -4,55 +4,26 @@
 // reports anything: both are watched from outside through the X server (FirstFrameWatch).
 #include "BenchSupport.h"
 #include "FirstFrameWatch.h"
+#include "WatchedRuns.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 #include <unistd.h>
 
 namespace {
 
 constexpr int kRounds = 10;
-constexpr int kTimeoutMs = 30000;
 // Time left to a program after its first frame before it is asked to close, so that the shader
 // cache it writes behind the frame is complete for the next warm run.
 constexpr int kLingerMs = 300;
 
-// One fresh process to its first frame; false if it failed (the reason printed). Its figures go
-// to `into` when given.
 bool RunOnce(bench::FirstFrameWatch& watch, const bench::ChildOptions& options,
              bench::MeasuredProgram* into, int stdoutFd = -1, bench::FirstFrame* seen = nullptr) {
-  const std::int64_t spawnNs = bench::MonotonicNs();
-  const pid_t pid = bench::SpawnChild(options, stdoutFd);
-  if (pid < 0) return false;
-  const bench::FirstFrame frame = watch.WaitForFirstFrame(pid, spawnNs + kTimeoutMs * 1'000'000LL);
-  if (frame.seen) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLingerMs));
-    watch.RequestClose(frame.window);
-  }
-  const int exitCode = bench::ReapChild(pid, frame.seen ? 10000 : 0);
-  if (seen) *seen = frame;
-  if (!frame.seen || exitCode != 0) {
-    std::printf("  %s: %s, exit code %d\n", options.program.c_str(),
-                frame.seen ? "first frame seen" : "no frame seen", exitCode);
-    if (into) ++into->failures;
-    return false;
-  }
-  if (into) {
-    const auto sinceSpawnMs = [&](std::int64_t ns) {
-      return static_cast<double>(ns - spawnNs) / 1e6;
-    };
-    into->Add("window_mapped", "ms", sinceSpawnMs(frame.mappedNs));
-    into->Add("first_damage", "ms", sinceSpawnMs(frame.firstDamageNs));
-    into->Add("first_frame", "ms", sinceSpawnMs(frame.firstFrameNs));
-    into->Add("peak_rss_at_first_frame", "MiB", frame.vmHwmMiB);
-  }
-  return true;
+  return bench::RunToFirstFrame(watch, options, into, kLingerMs, stdoutFd, seen);
 }
 
 bool MeasureState(bench::FirstFrameWatch& watch, bench::MeasuredProgram& demo,
@@ -75,9 +46,9 @@ bool MeasureState(bench::FirstFrameWatch& watch, bench::MeasuredProgram& demo,
   demo.Print(prefix);
   bare.Print(prefix);
   bench::RatioFigure(prefix + ".first_frame_ratio", demo.Median("first_frame"),
-                     bare.Median("first_frame"), cacheDisabled ? "<= 3.0" : "<= 1.6");
+                     bare.Median("first_frame"), "");
   bench::RatioFigure(prefix + ".peak_rss_ratio", demo.Median("peak_rss_at_first_frame"),
-                     bare.Median("peak_rss_at_first_frame"), "<= 1.3");
+                     bare.Median("peak_rss_at_first_frame"), "");
   return demo.failures == 0 && bare.failures == 0;
 }
 

@@ -79,7 +79,7 @@ struct MeasuredProgram {
   // Each series as "<prefix>.<name>.<figure>.median_<unit> = ...", and the failed runs.
   void Print(const std::string& prefix) const;
 };
-// "<name> = a / b" of two medians, with the goal beside it.
+// "<name> = a / b" of two medians, with the goal beside it (none when empty).
 void RatioFigure(const std::string& name, double value, double anchor, const std::string& goal);
 
 // The start-up benchmark shared by the framework and the demo probes: per cache state (warm, after

@@ -283,7 +283,7 @@ void MeasuredProgram::Print(const std::string& prefix) const {
 
 void RatioFigure(const std::string& name, double value, double anchor, const std::string& goal) {
   if (anchor > 0) Figure(name, value / anchor);
-  Note(name + "_goal", goal);
+  if (!goal.empty()) Note(name + "_goal", goal);
 }
 
 bool StartupBenchmark(const std::string& prefix, ChildOptions probe, int runs) {

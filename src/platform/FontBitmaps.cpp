@@ -39,18 +39,33 @@ private:
   std::array<GLint, 6> saved_{};
 };
 
-// The rendered glyph as glBitmap rows: bottom row first, one bit per pixel, MSB leftmost.
-std::vector<GLubyte> BitmapRows(const FT_Bitmap& bitmap) {
+// The smallest size not below n (n >= 1) that is not a power of two.
+unsigned NonPowerOfTwoAtLeast(unsigned n) {
+  if (n == 1) return 3;
+  return (n & (n - 1)) != 0 ? n : n + 1;
+}
+
+// The rendered glyph as glBitmap rows: bottom row first, one bit per pixel, MSB leftmost. A width
+// or height that is a power of two is padded with clear bits by a pixel or two (to the right of
+// and above the black box, which keeps its origin), so that every glyph bitmap is of one size
+// class: a driver that keeps a listed bitmap as a texture of its own then needs one kind of
+// texture sampling for all of them, not one per mix of power-of-two and other sizes.
+struct BitmapBits {
+  unsigned width = 0, rows = 0;
+  std::vector<GLubyte> bits;
+};
+BitmapBits BitmapRows(const FT_Bitmap& bitmap) {
   const unsigned width = bitmap.width, rows = bitmap.rows;
-  const unsigned rowBytes = (width + 7) / 8;
-  std::vector<GLubyte> out(static_cast<std::size_t>(rowBytes) * rows, 0);
+  BitmapBits out{NonPowerOfTwoAtLeast(width), NonPowerOfTwoAtLeast(rows), {}};
+  const unsigned rowBytes = (out.width + 7) / 8;
+  out.bits.assign(static_cast<std::size_t>(rowBytes) * out.rows, 0);
   const int pitch = bitmap.pitch;
   const unsigned char* top = pitch >= 0 ? bitmap.buffer : bitmap.buffer - pitch * int(rows - 1);
   for (unsigned r = 0; r < rows; ++r) {
     const unsigned char* src = top + static_cast<std::ptrdiff_t>(r) * pitch;
-    GLubyte* dst = out.data() + static_cast<std::size_t>(rows - 1 - r) * rowBytes;
+    GLubyte* dst = out.bits.data() + static_cast<std::size_t>(rows - 1 - r) * rowBytes;
     if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-      std::copy(src, src + rowBytes, dst);
+      std::copy(src, src + (width + 7) / 8, dst);
     } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
       for (unsigned x = 0; x < width; ++x)
         if (src[x] >= 128) dst[x / 8] |= static_cast<GLubyte>(0x80u >> (x % 8));
@@ -70,12 +85,12 @@ void CompileBitmapGlyph(FT_Face face, FT_UInt glyph) {
     glBitmap(0, 0, 0, 0, xmove, 0, nullptr);
     return;
   }
-  const std::vector<GLubyte> rows = BitmapRows(bitmap);
+  const BitmapBits padded = BitmapRows(bitmap);
   // The box's lower-left corner lies left bearing right of the pen and descent below it.
   const auto xorig = static_cast<GLfloat>(-slot->bitmap_left);
   const auto yorig = static_cast<GLfloat>(static_cast<int>(bitmap.rows) - slot->bitmap_top);
-  glBitmap(static_cast<GLsizei>(bitmap.width), static_cast<GLsizei>(bitmap.rows), xorig, yorig,
-           xmove, 0, rows.data());
+  glBitmap(static_cast<GLsizei>(padded.width), static_cast<GLsizei>(padded.rows), xorig, yorig,
+           xmove, 0, padded.bits.data());
 }
 
 // Renders a scalable face at its pixel size times the window's device pixel ratio while it lives,

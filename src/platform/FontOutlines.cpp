@@ -23,6 +23,9 @@
 
 using namespace widokan;
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -298,6 +301,11 @@ void widokan::MeshGlyphs(const FontObject& font, DWORD first, DWORD count, doubl
     glyphs[i] = GlyphIndexOf(font, first + i);
   GlyphMeshQueue queue(font, std::move(glyphs), tolerance, extrusion);
   queue.Run(std::min<unsigned>(workers, count), use);
+#ifdef __GLIBC__
+  // The workers' meshes were freed into their threads' malloc arenas, which keep the pages;
+  // give the free ones back to the system.
+  if (workers > 0) malloc_trim(0);
+#endif
 }
 
 BOOL widokan::UseFontOutlines(HFONT font, DWORD first, DWORD count, DWORD listBase, FLOAT deviation,

@@ -424,6 +424,32 @@ TEST_F(BitmapText, GlyphsShareTheBaselineAndAdvanceByWholePixels) {
   EXPECT_TRUE(lit == expected) << "the string differs from its glyphs drawn one by one";
 }
 
+// Every printable glyph sets exactly the pixels of FreeType's rendering of it, placed by its
+// bearings from the pen: whatever the list pads its bitmap with stays clear and moves nothing.
+TEST_F(BitmapText, EveryGlyphDrawsItsRenderingAtItsBearings) {
+  const FontPtr font = RequestFont({"Arial CE", true, false});
+  ASSERT_TRUE(font && font->face);
+  FT_Face face = font->face.get();
+  const std::array<GLubyte, 3> red{255, 0, 0};
+  for (DWORD code = 33; code < 127; ++code) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    ASSERT_EQ(FT_Load_Glyph(face, GlyphIndexOf(*font, code), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO),
+              0);
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    std::vector<bool> expected(static_cast<std::size_t>(kWidth) * kHeight);
+    for (unsigned r = 0; r < bitmap.rows; ++r)
+      for (unsigned x = 0; x < bitmap.width; ++x) {
+        const unsigned char byte = bitmap.buffer[r * static_cast<unsigned>(bitmap.pitch) + x / 8];
+        if ((byte & (0x80u >> (x % 8))) == 0) continue;
+        const int column = kX + face->glyph->bitmap_left + static_cast<int>(x);
+        const int row = kY + face->glyph->bitmap_top - 1 - static_cast<int>(r);
+        expected[static_cast<std::size_t>(row) * kWidth + static_cast<std::size_t>(column)] = true;
+      }
+    const auto lit = Draw([&] { glCallList(block_ + code); }, red);
+    EXPECT_TRUE(lit == expected);
+  }
+}
+
 TEST_F(BitmapText, SetBitsTakeTheRasterColourAndClearBitsLeaveTheFrame) {
   const auto red = Draw([&] { PrintText("H", block_); }, {255, 0, 0});
   const auto green = Draw([&] { PrintText("H", block_); }, {0, 255, 0});
