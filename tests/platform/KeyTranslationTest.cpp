@@ -58,8 +58,11 @@ TEST(KeyTranslation, X11KeysymsGiveTheirVirtualKeys) {
       {0xff56, 0, VK_NEXT},
       {0xff63, 0, VK_INSERT},
       {0xffff, 0, VK_DELETE},
-      {0xff51, 0, VK_LEFT},
-      {0xff54, 0, VK_DOWN},
+      // the arrows by number, so that a code swapped between two of them shows
+      {0xff51, 0, 37},
+      {0xff52, 0, 38},
+      {0xff53, 0, 39},
+      {0xff54, 0, 40},
       {0xff08, 0, VK_BACK},
       {0xff09, 0, VK_TAB},
       {0xfe20, 0, VK_TAB},
@@ -154,6 +157,11 @@ TEST(KeyTranslation, ToolkitKeysGiveTheSameVirtualKeys) {
                           {Qt::Key_Home, pad, VK_HOME},
                           {Qt::Key_Clear, pad, VK_CLEAR},
                           {Qt::Key_Home, none, VK_HOME},
+                          {Qt::Key_Left, none, 37},
+                          {Qt::Key_Up, none, 38},
+                          {Qt::Key_Right, none, 39},
+                          {Qt::Key_Down, none, 40},
+                          {Qt::Key_Up, pad, 38}, // keypad 8 without Num Lock
                           {Qt::Key_End, none, VK_END},
                           {Qt::Key_PageUp, none, VK_PRIOR},
                           {Qt::Key_PageDown, none, VK_NEXT},
@@ -180,19 +188,15 @@ TEST(KeyTranslation, ToolkitKeysGiveTheSameVirtualKeys) {
         << std::hex << "key 0x" << c.key << ", modifiers 0x" << c.modifiers.toInt();
 }
 
-// Every key reaches the form with a code, and a key without one of its own runs no command.
-TEST(KeyTranslation, EveryKeyGetsACodeAndTheSpareCodeRunsNoCommand) {
+// Every key reaches the form with a code (the spare code's own value is checked where it is
+// defined).
+TEST(KeyTranslation, EveryKeyGetsACode) {
   for (quint32 keysym = 0; keysym <= 0xffff; ++keysym)
     ASSERT_NE(VirtualKeyOfX11Key(keysym, 0), 0) << std::hex << keysym;
   for (int key = 0; key <= 0xff; ++key)
     ASSERT_NE(VirtualKeyOfQtKey(key, Qt::NoModifier), 0) << std::hex << key;
   for (int key = Qt::Key_Escape; key <= Qt::Key_Direction_R; ++key)
     ASSERT_NE(VirtualKeyOfQtKey(key, Qt::NoModifier), 0) << std::hex << key;
-
-  const WORD commandKeys[] = {'0', '1', '2', '3', '4', '5', '6',       '7',       'A',
-                              'B', 'M', 'N', 'T', 187, 189, VK_RETURN, VK_ESCAPE, VK_F1};
-  for (WORD key : commandKeys)
-    EXPECT_NE(VK_UNMAPPED, key);
 }
 
 TEST(KeyTranslation, ModifiersGiveTheShiftState) {
