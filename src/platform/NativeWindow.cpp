@@ -152,7 +152,11 @@ void NativeWindow::DropHeldPress() {
 }
 
 void NativeWindow::OnWheel(QWheelEvent* event) {
-  const int delta = std::clamp(event->angleDelta().y(), -32768, 32767);
+  // The toolkit turns the vertical wheel into a horizontal one while Alt is held. The wheel's
+  // modifiers change nothing about it here, so it is turned back.
+  QPoint angle = event->angleDelta();
+  if ((event->modifiers() & Qt::AltModifier) && angle.y() == 0) angle = angle.transposed();
+  const int delta = std::clamp(angle.y(), -32768, 32767);
   if (delta == 0) return; // a horizontal wheel
   const QPointF p = event->globalPosition();
   form->SetCurrentShiftState(ShiftStateOf(event->modifiers()));
