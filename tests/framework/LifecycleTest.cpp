@@ -60,9 +60,14 @@ TEST_P(ConstructionFault, IsShownAndConstructionCompletes) {
   for (const auto& d : capture.dialogs)
     texts.push_back(d.Text);
   EXPECT_EQ(texts, c.messages);
-  // Without a context the caption carries no version, and frames and the about box still work.
+  // Without a context the caption carries no version, and frames on the shown window and the
+  // about box still work.
   EXPECT_EQ(form->Caption(), kCaptionPrefix);
+  ShowExposed(*form, 200, 150);
+  ASSERT_TRUE(form->Exposed());
+  const int actorCalls = form->actorCalls;
   form->DrawScene();
+  EXPECT_EQ(form->actorCalls, actorCalls + 1);
   form->TWidokan::ShowAbout();
   ASSERT_EQ(capture.dialogs.size(), c.messages.size() + 1);
   EXPECT_NE(capture.dialogs.back().Text.find("OpenGL, wersja \nGLU"), std::string::npos);
