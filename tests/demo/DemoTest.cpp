@@ -403,8 +403,7 @@ TEST_F(Demo, MissingTexturesAreReportedInOrderBeforeTheWindowShows) {
   }
   ShowExposed(*form, 400, 300);
   const int frames = form->frames;
-  PumpEvents(200);
-  EXPECT_GT(form->frames, frames); // it runs normally
+  EXPECT_TRUE(PumpUntil([&] { return form->frames > frames; })); // it runs normally
   EXPECT_EQ(capture.dialogs.size(), 3u);
 }
 
@@ -413,7 +412,8 @@ TEST_F(Demo, OnlyTheFirstTextureStaysBound) {
   DialogCapture capture;
   auto form = MakeShown();
   EXPECT_EQ(capture.dialogs.size(), 2u);
-  PumpEvents(100);
+  const int frames = form->frames;
+  EXPECT_TRUE(PumpUntil([&] { return form->frames > frames + 2; }));
   EXPECT_EQ(BoundTexture(), static_cast<GLint>(form->FTextures[0]));
 }
 
@@ -669,7 +669,8 @@ TEST_F(Demo, SceneKeepsTurningBehindTheHelpBox) {
   capture.onDialog = [&](const TDialogRequest& box) {
     if (box.Title != "TWidokan") return;
     const int before = form->frames;
-    PumpEvents(200); // the box's own loop keeps timers and paints going
+    // the box's own loop keeps timers and paints going
+    PumpUntil([&] { return form->frames - before > 5; });
     framesWhileOpen = form->frames - before;
   };
   form->Key(VK_F1);

@@ -141,20 +141,19 @@ TEST(Keys, EnterTogglesMaximisedAndFrameCommandsAreTracked) {
   auto form = ShowForm();
   form->Send(WM_KEYDOWN, VK_RETURN);
   EXPECT_TRUE(form->FFullScreen);
-  PumpEvents(300);
-  EXPECT_GT(form->ClientWidth(), 400); // maximised on the 1600 x 1200 test screen
+  // maximised on the 1600 x 1200 test screen
+  EXPECT_TRUE(PumpUntil([&] { return form->ClientWidth() > 400; })) << form->ClientWidth();
   form->Send(WM_KEYDOWN, VK_RETURN);
   EXPECT_FALSE(form->FFullScreen);
-  PumpEvents(300);
-  EXPECT_EQ(form->ClientWidth(), 320);
+  EXPECT_TRUE(PumpUntil([&] { return form->ClientWidth() == 320; })) << form->ClientWidth();
 
   // Maximise and restore through the window system, not through the framework.
   ShowWindow(form->Handle(), SW_SHOWMAXIMIZED);
-  PumpEvents(300);
-  EXPECT_TRUE(form->FFullScreen);
+  EXPECT_TRUE(PumpUntil([&] { return form->FFullScreen; }));
+  EXPECT_GT(form->ClientWidth(), 400);
   ShowWindow(form->Handle(), SW_RESTORE);
-  PumpEvents(300);
-  EXPECT_FALSE(form->FFullScreen);
+  EXPECT_TRUE(PumpUntil([&] { return !form->FFullScreen; }));
+  EXPECT_TRUE(PumpUntil([&] { return form->ClientWidth() == 320; })) << form->ClientWidth();
 
   // The commands themselves, as the frame's buttons send them (low four bits are reserved).
   form->Send(WM_SYSCOMMAND, SC_MAXIMIZE | 0x2);
