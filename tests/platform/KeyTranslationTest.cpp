@@ -47,6 +47,38 @@ TEST(KeyTranslation, X11KeysymsGiveTheirVirtualKeys) {
       {'}', 0, VK_OEM_6},
       {'\'', 0, VK_OEM_7},
       {'"', 0, VK_OEM_7},
+      // the main-row digit keys by position, whatever they bear: US with Shift, AZERTY (French),
+      // QWERTZ (German) with Shift, Polish with AltGr
+      {'!', 10, '1'},
+      {')', 19, '0'},
+      {'&', 10, '1'},
+      {0xe9, 11, '2'}, // eacute
+      {'"', 12, '3'},
+      {'\'', 13, '4'},
+      {'(', 14, '5'},
+      {'-', 15, '6'},
+      {0xe8, 16, '7'}, // egrave
+      {'_', 17, '8'},
+      {0xe7, 18, '9'}, // ccedilla
+      {0xe0, 19, '0'}, // agrave
+      {'1', 10, '1'},
+      {0xa7, 12, '3'}, // section sign
+      {'=', 19, '0'},
+      {0xb2, 11, '2'}, // twosuperior
+      // the characters of the US shifted digits on other keys: AZERTY ')', '*', '$' and '!';
+      // German AltGr+Q
+      {')', 20, VK_UNMAPPED},
+      {'*', 51, VK_UNMAPPED},
+      {'$', 35, VK_UNMAPPED},
+      {'!', 61, VK_UNMAPPED},
+      {'@', 24, VK_UNMAPPED},
+      // letters by the layout's letter: A on AZERTY where US has Q, Z on QWERTZ where US has Y
+      {'a', 24, 'A'},
+      {'z', 29, 'Z'},
+      // the ISO layouts' equals and minus keys where the US layout has them
+      {'=', 21, VK_OEM_PLUS},
+      {'+', 35, VK_OEM_PLUS},
+      {'-', 61, VK_OEM_MINUS},
       // the extra key of ISO keyboards, whatever it bears
       {'<', 94, VK_OEM_102},
       {'>', 94, VK_OEM_102},
@@ -206,7 +238,10 @@ TEST(KeyTranslation, ModifiersGiveTheShiftState) {
       {Qt::ControlModifier, TShiftState::ssCtrl},
       {Qt::AltModifier, TShiftState::ssAlt},
       {Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, 7},
-      {Qt::MetaModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier, 0}};
+      // AltGr, the toolkit's group switch, is Ctrl and Alt
+      {Qt::GroupSwitchModifier, TShiftState::ssCtrl | TShiftState::ssAlt},
+      {Qt::GroupSwitchModifier | Qt::ShiftModifier, 7},
+      {Qt::MetaModifier | Qt::KeypadModifier, 0}};
   for (auto [modifiers, bits] : cases)
     EXPECT_EQ(ShiftStateOf(modifiers).Bits(), bits) << std::hex << modifiers.toInt();
 }
@@ -227,7 +262,8 @@ TEST(MouseTranslation, ButtonsAndModifiersGiveTheKeyFlags) {
       {Qt::LeftButton | Qt::RightButton, Qt::NoModifier, MK_LBUTTON | MK_RBUTTON},
       {Qt::LeftButton, Qt::ShiftModifier, MK_LBUTTON | MK_SHIFT},
       {Qt::RightButton, Qt::ControlModifier, MK_RBUTTON | MK_CONTROL},
-      {Qt::LeftButton, Qt::AltModifier | Qt::MetaModifier, MK_LBUTTON}, // no flag for these
+      {Qt::LeftButton, Qt::GroupSwitchModifier, MK_LBUTTON | MK_CONTROL}, // AltGr holds Ctrl
+      {Qt::LeftButton, Qt::AltModifier | Qt::MetaModifier, MK_LBUTTON},   // no flag for these
   };
   for (const Case& c : cases)
     EXPECT_EQ(MouseFlagsOf(c.buttons, c.modifiers), c.flags)

@@ -81,6 +81,15 @@ TEST_F(WindowInput, EveryKeyReachesTheFormWithItsCode) {
       {0x6e, 57, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier, 'N',
        TShiftState::ssCtrl | TShiftState::ssAlt},
       {0, 0, Qt::Key_End, Qt::NoModifier, VK_END, 0}, // no keysym: the toolkit's key code serves
+      // AZERTY: the 1 key unshifted types '&', with Shift the digit; ')' beside the 0 key
+      {0x26, 10, Qt::Key_Ampersand, Qt::NoModifier, '1', 0},
+      {0x31, 10, Qt::Key_1, Qt::ShiftModifier, '1', TShiftState::ssShift},
+      {0x29, 20, Qt::Key_ParenRight, Qt::NoModifier, VK_UNMAPPED, 0},
+      // German AltGr+Q types '@', AltGr+2 '²': Ctrl and Alt held
+      {0x40, 24, Qt::Key_At, Qt::GroupSwitchModifier, VK_UNMAPPED,
+       TShiftState::ssCtrl | TShiftState::ssAlt},
+      {0xb2, 11, Qt::Key_twosuperior, Qt::GroupSwitchModifier, '2',
+       TShiftState::ssCtrl | TShiftState::ssAlt},
   };
   for (const Case& c : cases) {
     form->seen.clear();
