@@ -48,17 +48,11 @@ bool NativeWindow::event(QEvent* event) {
   if (SendHeldPressBefore(event)) return true;
 
   switch (event->type()) {
-  case QEvent::Resize: {
+  case QEvent::Resize:
     QWindow::event(event);
-    const qreal ratio = devicePixelRatio();
-    const int w = ToDevicePixels(width(), ratio), h = ToDevicePixels(height(), ratio);
-    const WPARAM kind = (windowStates() & Qt::WindowMaximized)   ? SIZE_MAXIMIZED
-                        : (windowStates() & Qt::WindowMinimized) ? SIZE_MINIMIZED
-                                                                 : SIZE_RESTORED;
-    Dispatch(WM_SIZE, kind, MakeMouseLParam(w, h));
+    DispatchSize();
     FitOuterGeometry();
     return true;
-  }
   case QEvent::Expose:
     QWindow::event(event);
     FitOuterGeometry();
@@ -91,6 +85,16 @@ bool NativeWindow::event(QEvent* event) {
     return true;
   default: return QWindow::event(event);
   }
+}
+
+// The client size in device pixels; while the window is minimised, that of the restored window.
+void NativeWindow::DispatchSize() {
+  const qreal ratio = devicePixelRatio();
+  const int w = ToDevicePixels(width(), ratio), h = ToDevicePixels(height(), ratio);
+  const WPARAM kind = (windowStates() & Qt::WindowMaximized)   ? SIZE_MAXIMIZED
+                      : (windowStates() & Qt::WindowMinimized) ? SIZE_MINIMIZED
+                                                               : SIZE_RESTORED;
+  Dispatch(WM_SIZE, kind, MakeMouseLParam(w, h));
 }
 
 void NativeWindow::OnKey(QKeyEvent* event, UINT msg) {
@@ -168,6 +172,9 @@ void NativeWindow::OnWheel(QWheelEvent* event) {
 void NativeWindow::OnStateChange() {
   const Qt::WindowStates previous = std::exchange(lastState_, windowStates());
   const Qt::WindowStates now = lastState_;
+  // Minimising and restoring keep the window's size, so the toolkit sends no resize; the window
+  // procedure gets a size message each time all the same, before the command's notice.
+  if ((now & Qt::WindowMinimized) != (previous & Qt::WindowMinimized)) DispatchSize();
   if ((now & Qt::WindowMaximized) && !(previous & Qt::WindowMaximized)) {
     Dispatch(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   } else if ((now & Qt::WindowMinimized) && !(previous & Qt::WindowMinimized)) {

@@ -33,6 +33,7 @@ protected:
 
 private:
   void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+  void DispatchSize(); // WM_SIZE with the window's state and client size
   void OnKey(class QKeyEvent* event, UINT msg);
   void OnMouse(class QMouseEvent* event);
   struct MouseMessage {

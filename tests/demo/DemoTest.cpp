@@ -45,6 +45,10 @@ public:
     TForm1::SetupLights();
   }
   void Key(WORD key, TShiftState shift = {}) { SendMessageTo(*this, WM_KEYDOWN, key, 0, shift); }
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_SIZE) sizes.push_back({message.WParam, message.LParam});
+    TForm1::WndProc(message);
+  }
 
   // Draws a frame whose "Times 3D" ends with a list that saves the lighting state on the
   // attribute stack, and makes that state current again: the material then reads back as it was
@@ -72,6 +76,7 @@ public:
   }
 
   int frames = 0, actorCalls = 0;
+  std::vector<std::pair<WPARAM, LPARAM>> sizes; // of every WM_SIZE received
   bool texturingAtFrameStart = false;
   GLdouble modelviewAfterActors[16] = {};
   GLdouble modelviewAtLights[16] = {};
@@ -636,6 +641,28 @@ TEST_F(Demo, LightingSetUpRestoresBlendingAndTheDemoLights) {
   EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
   EXPECT_TRUE(glIsEnabled(GL_LIGHT4));
   EXPECT_TRUE(glIsEnabled(GL_LIGHT0)); // a light the demo does not set up keeps its state
+}
+
+// Minimising and restoring through the window system each send a size message, with the client
+// size of the restored window, and so set up the lighting again.
+TEST_F(Demo, MinimiseAndRestoreSetUpTheLightingAgain) {
+  UseTextures({});
+  DialogCapture capture;
+  auto form = MakeShown();
+  const std::pair<WPARAM, LPARAM> minimised{SIZE_MINIMIZED, MakeMouseLParam(400, 300)},
+      restored{SIZE_RESTORED, MakeMouseLParam(400, 300)};
+  for (const auto& [command, size] :
+       {std::pair{SC_MINIMIZE, minimised}, std::pair{SC_RESTORE, restored}}) {
+    SCOPED_TRACE(command == SC_MINIMIZE ? "minimise" : "restore");
+    form->Key('1');
+    ASSERT_FALSE(glIsEnabled(GL_LIGHT1));
+    form->sizes.clear();
+    SendMessageTo(*form, WM_SYSCOMMAND, command); // as the frame's button asks for it
+    ASSERT_TRUE(PumpUntil([&] { return !form->sizes.empty(); }, 5000)) << "no size message";
+    PumpUntil([&] { return form->sizes.back() == size; }, 2000);
+    EXPECT_EQ(form->sizes.back(), size);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+  }
 }
 
 TEST_F(Demo, HelpBoxShowsTheKeyList) {
