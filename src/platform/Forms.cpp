@@ -156,7 +156,7 @@ void TForm::Show() {
 
 bool TForm::Visible() const { return window_ && window_->isVisible(); }
 
-bool TForm::Exposed() const { return window_ && !window_->gone && window_->isExposed(); }
+bool TForm::Exposed() const { return window_ && !window_->gone && window_->Presentable(); }
 
 void TForm::Close() {
   TCloseAction action = TCloseAction::caHide;

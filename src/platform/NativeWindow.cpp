@@ -52,14 +52,17 @@ bool NativeWindow::event(QEvent* event) {
     QWindow::event(event);
     DispatchSize();
     FitOuterGeometry();
+    EndHoldOnceFitted();
     return true;
   case QEvent::Expose:
     QWindow::event(event);
+    BeginFit();
     FitOuterGeometry();
-    if (isExposed()) Dispatch(WM_PAINT, 0, 0);
+    if (Presentable()) Dispatch(WM_PAINT, 0, 0);
+    EndHoldOnceFitted();
     return true;
   case QEvent::UpdateRequest:
-    if (isExposed()) Dispatch(WM_PAINT, 0, 0);
+    if (Presentable()) Dispatch(WM_PAINT, 0, 0);
     return true;
   case QEvent::KeyPress: OnKey(static_cast<QKeyEvent*>(event), WM_KEYDOWN); return true;
   case QEvent::KeyRelease: OnKey(static_cast<QKeyEvent*>(event), WM_KEYUP); return true;
@@ -73,6 +76,11 @@ bool NativeWindow::event(QEvent* event) {
     OnStateChange();
     return true;
   case QEvent::Timer:
+    if (static_cast<QTimerEvent*>(event)->timerId() == fitTimer_.timerId()) {
+      FitOuterGeometry();
+      EndHoldOnceFitted();
+      return true;
+    }
     if (static_cast<QTimerEvent*>(event)->timerId() != closeTimer_.timerId())
       return QWindow::event(event);
     closeTimer_.stop();
@@ -94,6 +102,7 @@ void NativeWindow::DispatchSize() {
   const WPARAM kind = (windowStates() & Qt::WindowMaximized)   ? SIZE_MAXIMIZED
                       : (windowStates() & Qt::WindowMinimized) ? SIZE_MINIMIZED
                                                                : SIZE_RESTORED;
+  sizeSent_ = size();
   Dispatch(WM_SIZE, kind, MakeMouseLParam(w, h));
 }
 
@@ -185,16 +194,42 @@ void NativeWindow::OnStateChange() {
   }
 }
 
-// The stored bounds are the outer frame. The frame's extents are known only once the window
-// manager has framed the window, so the geometry is corrected then, once.
+// The stored bounds are the outer frame, whose extents are known only once the window manager
+// has framed the window (often after the first expose), and the client is resized to fit then.
+// Frames drawn until the window procedure has had that client size are not presented (the
+// toolkit reports the size asked for at once, the resize that follows sends it), so that the first
+// picture on the screen is not followed by a jump; without a frame within half a second (no
+// window manager, or one that draws none) they are presented as they are.
+void NativeWindow::BeginFit() {
+  if (fitBegun_ || !isExposed()) return;
+  fitBegun_ = true;
+  if (!form->FitsOuterFrame() || windowStates() != Qt::WindowNoState) return;
+  holdingFrames_ = true;
+  holdUntil_.setRemainingTime(500);
+  fitUntil_.setRemainingTime(5000);
+  fitTimer_.start(5, this);
+}
+
 void NativeWindow::FitOuterGeometry() {
-  if (outerGeometryApplied || !form->FitsOuterFrame() || !isVisible() ||
+  if (!fitBegun_ || outerGeometryApplied_ || !form->FitsOuterFrame() || !isVisible() ||
       windowStates() != Qt::WindowNoState)
     return;
+  // Before the window manager has framed the window the toolkit may report the difference
+  // between two sizes asked for as a frame, negative too.
   const QMargins m = frameMargins();
-  if (m.isNull()) return;
-  outerGeometryApplied = true;
-  resize(std::max(1, form->Width() - m.left() - m.right()),
-         std::max(1, form->Height() - m.top() - m.bottom()));
+  if (m.isNull() || m.left() < 0 || m.right() < 0 || m.top() < 0 || m.bottom() < 0) return;
+  outerGeometryApplied_ = true;
+  fittedSize_ = QSize(std::max(1, form->Width() - m.left() - m.right()),
+                      std::max(1, form->Height() - m.top() - m.bottom()));
+  resize(fittedSize_);
   setFramePosition(QPoint(form->Left(), form->Top()));
+}
+
+void NativeWindow::EndHoldOnceFitted() {
+  if (holdingFrames_ &&
+      ((outerGeometryApplied_ && sizeSent_ == fittedSize_) || holdUntil_.hasExpired())) {
+    holdingFrames_ = false;
+    if (isExposed()) Dispatch(WM_PAINT, 0, 0);
+  }
+  if (!holdingFrames_ && (outerGeometryApplied_ || fitUntil_.hasExpired())) fitTimer_.stop();
 }

@@ -5,7 +5,9 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -118,6 +120,30 @@ void ExpectFrustum(int width, int height, double bottom, double top) {
 TEST(Projection, FollowsTheClientProportions) {
   ExpectFrustum(800, 400, -0.05, 0.05);
   ExpectFrustum(400, 800, -0.2, 0.2);
+}
+
+// A form placed by its outer bounds gets its client size only once the window manager has framed
+// it; no frame is presented before that, so the picture never jumps.
+TEST(Projection, TheFirstPresentedFrameHasTheClientSizeThatStays) {
+  struct PlacedScene : TestScene {
+    explicit PlacedScene(TComponent* owner) : TestScene(owner) { SetBounds(150, 120, 500, 400); }
+  };
+  auto form = Construct<PlacedScene>(Application);
+  std::vector<std::array<GLint, 4>> viewports; // of each frame that reaches the actors
+  form->actors = [&] {
+    std::array<GLint, 4> v{};
+    glGetIntegerv(GL_VIEWPORT, v.data());
+    viewports.push_back(v);
+  };
+  form->StartRotation(0, 0, 0); // a frame every 10 ms, as a spinning scene draws them
+  form->Show();
+  // Framed: the frame's extents come off the outer size; then frames keep coming at that size.
+  ASSERT_TRUE(PumpUntil([&] { return form->Exposed() && form->ClientHeight() < 400; }));
+  form->Send(WM_PAINT);
+  ASSERT_FALSE(viewports.empty());
+  const std::array<GLint, 4> final = {0, 0, form->ClientWidth(), form->ClientHeight()};
+  for (std::size_t i = 0; i < viewports.size(); ++i)
+    EXPECT_EQ(viewports[i], final) << "frame " << i << " of " << viewports.size();
 }
 
 TEST(Projection, ZeroSizedClientDoesNotFail) {
