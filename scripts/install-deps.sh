@@ -10,6 +10,7 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs fonts-liberation2
   libgtest-dev
   xvfb xauth openbox xdotool x11-utils imagemagick
+  weston qt6-wayland
   librsvg2-bin desktop-file-utils appstream dpkg-dev lintian
   libstb-dev libftgl-dev libxdamage-dev
   clang libclang-rt-14-dev clang-tidy cppcheck

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the demo and runs it from a folder holding its three textures. With no display it runs
-# on a virtual one, saves a screenshot of the first frames, closes the demo with Escape and says
-# where the screenshot is.
+# Builds the demo and runs it from a folder holding its three textures, on the user's Wayland or
+# X display. With neither, it runs on a virtual X display, saves a screenshot of the first
+# frames, closes the demo with Escape and says where the screenshot is.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${WIDOKAN_BUILD_DIR:-$root/build}"
@@ -16,7 +16,10 @@ mkdir -p "$rundir"
 cp "$root"/assets/tekstura[123].bmp "$rundir/"
 cd "$rundir"
 
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+# The user's own display: a Wayland session's compositor, or an X server.
+wayland_socket=${WAYLAND_DISPLAY:-wayland-0}
+[[ "$wayland_socket" == /* ]] || wayland_socket="${XDG_RUNTIME_DIR:-/nonexistent}/$wayland_socket"
+if [ -S "$wayland_socket" ] || { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }; then
   exec "$build/src/widokan-demo"
 fi
 

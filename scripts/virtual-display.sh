@@ -9,8 +9,15 @@
 #       live in a folder of their own: a fresh temporary one, removed when the display stops,
 #       or FOLDER (made if missing), which the caller keeps or removes. On failure it says why
 #       on stderr, with the log, and returns 1.
+#   start_wayland_display [--nested] [--in FOLDER]
+#       Ends a display started earlier and starts weston as a Wayland compositor, with the
+#       desktop shell and its debugging protocols (weston-screenshooter, weston-debug). Headless
+#       by default: no seat, so no input, and no X display (DISPLAY is unset). With --nested it
+#       first starts a virtual X display as above and runs weston in a window on it: weston's seat
+#       then follows xdotool on DISPLAY. Exports WAYLAND_DISPLAY, XDG_RUNTIME_DIR, XDG_CACHE_HOME
+#       and QT_QPA_PLATFORM=wayland; sets WESTON_PID. Folder and failures as above.
 #   stop_virtual_display
-#       Ends Xvfb and openbox, removes the temporary folder and restores the environment. Runs
+#       Ends Xvfb, openbox and weston, removes the temporary folder and restores the environment. Runs
 #       by itself when the calling shell exits: it is added to the caller's EXIT trap (in a
 #       subshell, set a trap of your own after starting the display, calling this one too).
 
@@ -98,18 +105,18 @@ stop_virtual_display" EXIT
   fi
 }
 
-start_virtual_display() {
-  local folder=""
-  if [ "${1:-}" = "--in" ]; then
-    folder=$2
-    shift 2
-  fi
-  stop_virtual_display
+_vd_require() {
   local tool
-  for tool in Xvfb openbox xprop; do
+  for tool in "$@"; do
     command -v "$tool" >/dev/null ||
       { echo "virtual display: $tool is missing (scripts/install-deps.sh installs it)" >&2; return 1; }
   done
+}
+
+# Ends an earlier display and makes the new one's folder: _vd_begin FOLDER (empty: temporary)
+_vd_begin() {
+  local folder=$1
+  stop_virtual_display
   if [ -n "$folder" ]; then
     mkdir -p "$folder" || return 1
     _vd_dir=$folder
@@ -120,6 +127,16 @@ start_virtual_display() {
   _vd_add_exit_trap
   mkdir -p "$_vd_dir/runtime" "$_vd_dir/cache" "$_vd_dir/config"
   chmod 700 "$_vd_dir/runtime"
+}
+
+start_virtual_display() {
+  local folder=""
+  if [ "${1:-}" = "--in" ]; then
+    folder=$2
+    shift 2
+  fi
+  _vd_require Xvfb openbox xprop || return 1
+  _vd_begin "$folder" || return 1
 
   local number_file="$_vd_dir/display-number" xvfb_log="$_vd_dir/xvfb.log"
   : >"$number_file"
@@ -150,4 +167,43 @@ start_virtual_display() {
     sleep 0.05
   done
   _vd_wm_ready || { _vd_fail "openbox did not come up on $DISPLAY within 10 s" "$openbox_log"; return 1; }
+}
+
+start_wayland_display() {
+  local nested=0 folder=""
+  while [ $# -gt 0 ]; do
+    case $1 in
+    --nested) nested=1 ;;
+    --in) folder=$2 && shift ;;
+    *) echo "start_wayland_display: unknown option $1" >&2 && return 1 ;;
+    esac
+    shift
+  done
+  _vd_require weston || return 1
+  if [ "$nested" = 1 ]; then
+    start_virtual_display ${folder:+--in "$folder"} || return 1
+  else
+    _vd_begin "$folder" || return 1
+    _vd_save_env DISPLAY XDG_RUNTIME_DIR XDG_CACHE_HOME QT_QPA_PLATFORM
+    unset DISPLAY
+    export XDG_RUNTIME_DIR="$_vd_dir/runtime" XDG_CACHE_HOME="$_vd_dir/cache"
+  fi
+  _vd_save_env WAYLAND_DISPLAY
+  # No panel: windows are placed on the whole output, as on X. A US layout, as Xvfb's.
+  local config="$_vd_dir/weston.ini" log="$_vd_dir/weston.log" socket="wayland-widokan"
+  printf '[core]\nidle-time=0\n[shell]\npanel-position=none\n[keyboard]\nkeymap_layout=us\n' \
+    >"$config"
+  local backend=(--backend=headless-backend.so --use-pixman --width=1600 --height=1200)
+  [ "$nested" = 0 ] || backend=(--backend=x11-backend.so --use-pixman --width=1280 --height=960)
+  weston "${backend[@]}" --config="$config" --socket="$socket" --debug >"$log" 2>&1 &
+  WESTON_PID=$!
+  _vd_pids+=("$WESTON_PID")
+  local tries
+  for ((tries = 0; tries < 200; tries++)); do
+    [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
+    _vd_running "$WESTON_PID" || break
+    sleep 0.05
+  done
+  [ -S "$XDG_RUNTIME_DIR/$socket" ] || { _vd_fail "weston did not start within 10 s" "$log"; return 1; }
+  export WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland
 }

@@ -8,6 +8,7 @@ struct DeviceContext {
   NativeWindow* window = nullptr;
   bool formatChosen = false;
   bool formatSet = false;
+  int requestedAlphaBits = 0;   // of the chosen pixel format
   HFONT selectedFont = nullptr; // the font that font conversions use
 };
 

@@ -159,9 +159,18 @@ WORD VirtualKeyOfQtKey(int key, Qt::KeyboardModifiers modifiers) {
   return Lookup(kQtKeys, code);
 }
 
+namespace {
+
+// The X11 and the Wayland plugins both report xkb keysyms and keycodes with their key events.
+bool PlatformGivesXkbKeys() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
 WORD VirtualKeyOf(const QKeyEvent& event) {
-  if (const quint32 keysym = event.nativeVirtualKey();
-      keysym != 0 && QGuiApplication::platformName() == QLatin1String("xcb")) {
+  if (const quint32 keysym = event.nativeVirtualKey(); keysym != 0 && PlatformGivesXkbKeys()) {
     return VirtualKeyOfX11Key(keysym, event.nativeScanCode());
   }
   return VirtualKeyOfQtKey(event.key(), event.modifiers());

@@ -4,6 +4,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QPainter>
 #include <QPlatformSurfaceEvent>
 #include <QResizeEvent>
 #include <QTimerEvent>
@@ -40,6 +43,45 @@ void NativeWindow::OnDestroyedByWindowSystem() {
   closeTimer_.start(0, this); // closes from the event loop, not from inside event delivery
 }
 
+void NativeWindow::RenewCurrentSurface() {
+  QOpenGLContext* current = QOpenGLContext::currentContext();
+  if (!current || current->surface() != this || gone) return;
+  // Making that buffer binds a texture and a renderbuffer of the toolkit's in the program's
+  // context; the program's own bindings are put back.
+  GLint texture = 0, renderbuffer = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+  glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+  current->makeCurrent(this);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+  current->extraFunctions()->glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
+}
+
+void NativeWindow::ShowWithoutRendering() {
+  if (blank_) return;
+  if (handle()) destroy();
+  setSurfaceType(QSurface::RasterSurface);
+  blank_ = std::make_unique<QBackingStore>(this);
+}
+
+void NativeWindow::PaintBlank() {
+  const QRect area(QPoint(), size());
+  if (!blank_ || area.isEmpty()) return;
+  blank_->resize(area.size());
+  blank_->beginPaint(area);
+  QPainter painter(blank_->paintDevice());
+  painter.fillRect(area, Qt::black);
+  painter.end();
+  blank_->endPaint();
+  blank_->flush(area);
+}
+
+void NativeWindow::DispatchPaint() {
+  if (!Presentable()) return;
+  PaintBlank();
+  RenewCurrentSurface();
+  Dispatch(WM_PAINT, 0, 0);
+}
+
 void NativeWindow::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
   Application->Guarded([&] { form->Perform(msg, wParam, lParam); });
 }
@@ -50,6 +92,7 @@ bool NativeWindow::event(QEvent* event) {
   switch (event->type()) {
   case QEvent::Resize:
     QWindow::event(event);
+    RenewCurrentSurface();
     DispatchSize();
     FitOuterGeometry();
     EndHoldOnceFitted();
@@ -58,12 +101,10 @@ bool NativeWindow::event(QEvent* event) {
     QWindow::event(event);
     BeginFit();
     FitOuterGeometry();
-    if (Presentable()) Dispatch(WM_PAINT, 0, 0);
+    DispatchPaint();
     EndHoldOnceFitted();
     return true;
-  case QEvent::UpdateRequest:
-    if (Presentable()) Dispatch(WM_PAINT, 0, 0);
-    return true;
+  case QEvent::UpdateRequest: DispatchPaint(); return true;
   case QEvent::KeyPress: OnKey(static_cast<QKeyEvent*>(event), WM_KEYDOWN); return true;
   case QEvent::KeyRelease: OnKey(static_cast<QKeyEvent*>(event), WM_KEYUP); return true;
   case QEvent::MouseMove:
@@ -195,19 +236,17 @@ void NativeWindow::OnStateChange() {
 }
 
 // The stored bounds are the outer frame, whose extents are known only once the window manager
-// has framed the window (often after the first expose), and the client is resized to fit then.
-// Frames drawn until the window procedure has had that client size are not presented (the
-// toolkit reports the size asked for at once, the resize that follows sends it), so that the first
-// picture on the screen is not followed by a jump; without a frame within half a second (no
-// window manager, or one that draws none) they are presented as they are.
+// has framed the window, and the client is resized to fit then. Where the frame is known at the
+// first expose (as a window manager that frames windows before it maps them makes it), frames
+// wait for the resize that follows (the toolkit reports the size asked for at once, the resize
+// event sends it), half a second at most, so that the first picture on the screen does not jump.
+// A frame that comes later is still fitted, for some seconds after the first expose.
 void NativeWindow::BeginFit() {
   if (fitBegun_ || !isExposed()) return;
   fitBegun_ = true;
   if (!form->FitsOuterFrame() || windowStates() != Qt::WindowNoState) return;
-  holdingFrames_ = true;
-  holdUntil_.setRemainingTime(500);
   fitUntil_.setRemainingTime(5000);
-  fitTimer_.start(5, this);
+  fitTimer_.start(10, this);
 }
 
 void NativeWindow::FitOuterGeometry() {
@@ -221,15 +260,19 @@ void NativeWindow::FitOuterGeometry() {
   outerGeometryApplied_ = true;
   fittedSize_ = QSize(std::max(1, form->Width() - m.left() - m.right()),
                       std::max(1, form->Height() - m.top() - m.bottom()));
+  if (fittedSize_ != sizeSent_) {
+    holdingFrames_ = true;
+    holdUntil_.setRemainingTime(500);
+    fitTimer_.start(10, this);
+  }
   resize(fittedSize_);
   setFramePosition(QPoint(form->Left(), form->Top()));
 }
 
 void NativeWindow::EndHoldOnceFitted() {
-  if (holdingFrames_ &&
-      ((outerGeometryApplied_ && sizeSent_ == fittedSize_) || holdUntil_.hasExpired())) {
+  if (holdingFrames_ && (sizeSent_ == fittedSize_ || holdUntil_.hasExpired())) {
     holdingFrames_ = false;
-    if (isExposed()) Dispatch(WM_PAINT, 0, 0);
+    DispatchPaint();
   }
   if (!holdingFrames_ && (outerGeometryApplied_ || fitUntil_.hasExpired())) fitTimer_.stop();
 }

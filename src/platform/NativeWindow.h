@@ -5,11 +5,13 @@
 #include "DeviceContext.h"
 #include "Forms.h"
 
+#include <QBackingStore>
 #include <QBasicTimer>
 #include <QDeadlineTimer>
 #include <QSurfaceFormat>
 #include <QWindow>
 
+#include <memory>
 #include <optional>
 
 // Translates the window system's events into window messages for the form's WndProc.
@@ -32,12 +34,25 @@ struct NativeWindow : public QWindow {
   // Creates the native window if it does not exist yet.
   void EnsureCreated();
 
+  // Where the toolkit draws the window's frame itself (Wayland compositors that leave decorations
+  // to the client), frames render into an offscreen buffer that the toolkit creates and resizes
+  // only while a context is made current. The context current on this window is therefore made
+  // current on it again whenever the next frame's buffer may differ: on expose, after a resize and
+  // after each buffer swap. It stays the same context on the same window.
+  void RenewCurrentSurface();
+
+  // The window will never have a rendering context. A Wayland compositor shows a window only once
+  // it has a picture, so it is given a blank one, as the window system gives a window without a
+  // context elsewhere.
+  void ShowWithoutRendering();
+
 protected:
   bool event(QEvent* event) override;
 
 private:
   void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
-  void DispatchSize(); // WM_SIZE with the window's state and client size
+  void DispatchSize();  // WM_SIZE with the window's state and client size
+  void DispatchPaint(); // WM_PAINT, while frames are presented
   void OnKey(class QKeyEvent* event, UINT msg);
   void OnMouse(class QMouseEvent* event);
   struct MouseMessage {
@@ -54,15 +69,17 @@ private:
   void BeginFit();
   void FitOuterGeometry();
   void EndHoldOnceFitted();
+  void PaintBlank();
   Qt::WindowStates lastState_ = Qt::WindowNoState; // the toolkit reports no reliable old state
   std::optional<MouseMessage> heldPress_; // a press that may yet turn out to be a double click
   QBasicTimer heldPressTimer_;            // sends the held press when the event loop comes round
   QBasicTimer closeTimer_;                // closes the form once its native window is gone
   // Fitting the client to the outer bounds, once the window manager's frame is known.
   bool fitBegun_ = false, outerGeometryApplied_ = false, holdingFrames_ = false;
-  QSize fittedSize_;         // the client size asked for, in logical pixels
-  QSize sizeSent_;           // by the last WM_SIZE, in logical pixels
-  QBasicTimer fitTimer_;     // looks for the frame until it is known
-  QDeadlineTimer holdUntil_; // frames are presented at the latest then, fitted or not
-  QDeadlineTimer fitUntil_;  // the frame is looked for until then
+  QSize fittedSize_;                     // the client size asked for, in logical pixels
+  QSize sizeSent_;                       // by the last WM_SIZE, in logical pixels
+  QBasicTimer fitTimer_;                 // looks for the frame until it is known
+  QDeadlineTimer holdUntil_;             // frames are presented at the latest then, fitted or not
+  QDeadlineTimer fitUntil_;              // the frame is looked for until then
+  std::unique_ptr<QBackingStore> blank_; // the picture of a window without rendering
 };

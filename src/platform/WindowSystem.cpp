@@ -7,11 +7,17 @@
 #include <QGuiApplication>
 #include <QString>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -20,10 +26,59 @@ std::string Environment(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
-// The first plugin named by QT_QPA_PLATFORM ("name:options;fallback"), empty when none is.
-std::string RequestedPlatform() {
+// The plugins the toolkit tries, in order: those named by QT_QPA_PLATFORM ("name:options;next"),
+// or its default, Wayland and then X.
+std::vector<std::string> CandidatePlatforms() {
   const std::string request = Environment("QT_QPA_PLATFORM");
-  return request.substr(0, request.find_first_of(";:"));
+  if (request.empty()) return {"wayland", "xcb"};
+  std::vector<std::string> names;
+  for (std::size_t start = 0; start <= request.size();) {
+    const std::size_t end = std::min(request.find(';', start), request.size());
+    const std::string entry = request.substr(start, end - start);
+    names.push_back(entry.substr(0, entry.find(':')));
+    start = end + 1;
+  }
+  return names;
+}
+
+bool IsWayland(const std::string& platform) { return platform.rfind("wayland", 0) == 0; }
+
+// The Wayland display a client connects to: WAYLAND_DISPLAY, "wayland-0" when it is unset.
+std::string WaylandDisplayName() {
+  const std::string name = Environment("WAYLAND_DISPLAY");
+  return name.empty() ? "wayland-0" : name;
+}
+
+// Why the X display cannot be opened; empty when it can.
+std::string XDisplayProblem() {
+  const std::string display = Environment("DISPLAY");
+  if (display.empty()) return "cannot open a display: DISPLAY is not set";
+  int screen = 0;
+  xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
+  const bool failed = xcb_connection_has_error(connection) != 0;
+  xcb_disconnect(connection);
+  return failed ? "cannot open display \"" + display + "\"" : std::string();
+}
+
+// Why no Wayland compositor answers at the display's socket; empty when one does.
+std::string WaylandDisplayProblem() {
+  if (!Environment("WAYLAND_SOCKET").empty()) return {}; // a connection handed over by the parent
+  const std::string name = WaylandDisplayName();
+  const std::string runtime = Environment("XDG_RUNTIME_DIR");
+  const std::string path = name.front() == '/' ? name : runtime + "/" + name;
+  const std::string failure = "cannot connect to the Wayland display \"" + name + "\"";
+  if (name.front() != '/' && runtime.empty()) return failure + ": XDG_RUNTIME_DIR is not set";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof(address.sun_path)) return failure + ": the socket's path is too long";
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return failure + ": " + std::strerror(errno);
+  const bool connected =
+      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const int error = errno;
+  close(fd);
+  return connected ? std::string() : failure + ": " + std::strerror(error);
 }
 
 [[noreturn]] void LeaveWithStatus1(const std::string& reason) {
@@ -39,11 +94,12 @@ QtMessageHandler& PreviousMessageHandler() {
 void HandleToolkitMessage(QtMsgType type, const QMessageLogContext& context,
                           const QString& message) {
   if (message.startsWith(QLatin1String("The X11 connection broke"))) LeaveForLostDisplay();
+  if (message.startsWith(QLatin1String("The Wayland connection broke")) ||
+      message.startsWith(QLatin1String("The Wayland connection experienced a fatal error")))
+    LeaveForLostWaylandDisplay();
   if (type == QtFatalMsg) {
     // The toolkit cannot go on; end with its reason rather than by abort and a core.
-    ReportEnvironmentFailure(message.section(QLatin1Char('\n'), 0, 0).toStdString());
-    std::fflush(nullptr);
-    std::_Exit(1);
+    LeaveAtOnce(message.section(QLatin1Char('\n'), 0, 0).toStdString());
   }
   if (QtMessageHandler previous = PreviousMessageHandler()) previous(type, context, message);
 }
@@ -72,18 +128,37 @@ void ReportEnvironmentFailure(const std::string& reason) {
 }
 
 void EnsureDisplayReachable() {
-  const std::string platform = RequestedPlatform();
-  // With no plugin named, the toolkit picks X unless a Wayland display is offered.
-  const bool usesX =
-      platform == "xcb" || (platform.empty() && Environment("WAYLAND_DISPLAY").empty());
-  if (!usesX) return;
-  const std::string display = Environment("DISPLAY");
-  if (display.empty()) LeaveWithStatus1("cannot open a display: DISPLAY is not set");
-  int screen = 0;
-  xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
-  const bool failed = xcb_connection_has_error(connection) != 0;
-  xcb_disconnect(connection);
-  if (failed) LeaveWithStatus1("cannot open display \"" + display + "\"");
+  // The toolkit takes the first of its candidates that it can connect to. When none can be
+  // reached, the reason given is Wayland's where a Wayland display was asked for, else X's.
+  std::string firstProblem;
+  for (const std::string& platform : CandidatePlatforms()) {
+    const bool wayland = IsWayland(platform);
+    if (!wayland && platform != "xcb") return; // a plugin that needs no display server
+    const std::string problem = wayland ? WaylandDisplayProblem() : XDisplayProblem();
+    if (problem.empty()) return;
+    const bool waylandAskedFor =
+        !Environment("WAYLAND_DISPLAY").empty() || !Environment("QT_QPA_PLATFORM").empty();
+    if (firstProblem.empty() && (!wayland || waylandAskedFor)) firstProblem = problem;
+  }
+  LeaveWithStatus1(firstProblem);
+}
+
+void LeaveForLostWaylandDisplay() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  LeaveAtOnce(std::string("lost the connection to the Wayland display \"") +
+              (display && *display ? display : "wayland-0") + "\"");
+}
+
+void LeaveAtOnce(const std::string& reason) {
+  // The toolkit's threads may all find the connection broken; the first one reports it.
+  static std::atomic_flag leaving = ATOMIC_FLAG_INIT;
+  if (leaving.test_and_set()) {
+    for (;;)
+      pause(); // until the reporting thread ends the process
+  }
+  ReportEnvironmentFailure(reason);
+  std::fflush(nullptr);
+  std::_Exit(1);
 }
 
 void InstallFailureHandlers() {

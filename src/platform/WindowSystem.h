@@ -11,8 +11,9 @@ class QAbstractNativeEventFilter;
 // Writes "<program>: <reason>" to standard error.
 void ReportEnvironmentFailure(const std::string& reason);
 
-// Before the toolkit starts: when the X display the toolkit would use cannot be opened, reports
-// which one and ends the program with status 1. The toolkit would abort with a core instead.
+// Before the toolkit starts: when no display server the toolkit would use (a Wayland compositor,
+// an X server) can be reached, reports which one and ends the program with status 1. The toolkit
+// would abort with a core, or with a misleading reason, instead.
 void EnsureDisplayReachable();
 
 // Turns the toolkit's fatal errors into a message and status 1 instead of an abort, and a lost
@@ -34,6 +35,11 @@ std::unique_ptr<QAbstractNativeEventFilter> WatchForDestroyedWindows();
 // The display went away under the program (its server ended, or another client cut the
 // connection): one line says so, and the process ends at once with status 1.
 [[noreturn]] void LeaveForLostDisplay();
+// The same for the connection to the Wayland compositor.
+[[noreturn]] void LeaveForLostWaylandDisplay();
+// Reports the reason, flushes the streams and ends the process with status 1 at once, without
+// running destructors. Only the first thread to call it reports; any other waits for the end.
+[[noreturn]] void LeaveAtOnce(const std::string& reason);
 // Xlib's handler for a broken connection (GLX talks to the server through Xlib) leaves as above,
 // instead of Xlib's own report and exit. In a file of its own: Xlib's names clash with the form
 // library's.

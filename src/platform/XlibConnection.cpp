@@ -13,10 +13,7 @@ int HandleIOError(Display* /*display*/) { LeaveForLostDisplay(); }
 
 void LeaveForLostDisplay() {
   const char* display = std::getenv("DISPLAY");
-  ReportEnvironmentFailure(std::string("lost the connection to display \"") +
-                           (display ? display : "") + "\"");
-  std::fflush(nullptr);
-  std::_Exit(1);
+  LeaveAtOnce(std::string("lost the connection to display \"") + (display ? display : "") + "\"");
 }
 
 void InstallXlibIOErrorHandler() { XSetIOErrorHandler(HandleIOError); }

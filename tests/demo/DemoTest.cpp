@@ -5,6 +5,7 @@
 #include "Unit1.h"
 #include "platform/FontRequests.h"
 #include "platform/Testing.h"
+#include "platform/WindowSystem.h"
 
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -646,6 +647,7 @@ TEST_F(Demo, LightingSetUpRestoresBlendingAndTheDemoLights) {
 // Minimising and restoring through the window system each send a size message, with the client
 // size of the restored window, and so set up the lighting again.
 TEST_F(Demo, MinimiseAndRestoreSetUpTheLightingAgain) {
+  if (PlatformName() == "wayland") GTEST_SKIP() << "a Wayland client is told nothing of minimising";
   UseTextures({});
   DialogCapture capture;
   auto form = MakeShown();

@@ -1,6 +1,7 @@
 // Construction, projection, the window procedure's keys and system commands, and the about box.
 #include "TestSupport.h"
 #include "platform/GraphicsFaults.h"
+#include "platform/WindowSystem.h"
 
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -137,8 +138,12 @@ TEST(Projection, TheFirstPresentedFrameHasTheClientSizeThatStays) {
   };
   form->StartRotation(0, 0, 0); // a frame every 10 ms, as a spinning scene draws them
   form->Show();
-  // Framed: the frame's extents come off the outer size; then frames keep coming at that size.
-  ASSERT_TRUE(PumpUntil([&] { return form->Exposed() && form->ClientHeight() < 400; }));
+  ASSERT_TRUE(PumpUntil([&] { return viewports.size() >= 10; }));
+  // The X window manager's frame came off the outer size (on Wayland the toolkit's frame does, or
+  // there is none).
+  if (PlatformName() == "xcb") {
+    EXPECT_LT(form->ClientHeight(), 400);
+  }
   form->Send(WM_PAINT);
   ASSERT_FALSE(viewports.empty());
   const std::array<GLint, 4> final = {0, 0, form->ClientWidth(), form->ClientHeight()};

@@ -52,9 +52,17 @@ void ShowExposed(TForm& form, int clientWidth, int clientHeight) {
   PumpEvents(20);
 }
 
+void ReadFromTheDrawnFrame() {
+  // Where the toolkit draws the window's frame itself, frames are drawn into a framebuffer object
+  // of its own, which it keeps bound and which has no back buffer to select.
+  GLint framebuffer = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer);
+  if (framebuffer == 0) glReadBuffer(GL_BACK);
+}
+
 Rgba ReadPixel(const TForm& form, int x, int y) {
   unsigned char p[4] = {};
-  glReadBuffer(GL_BACK);
+  ReadFromTheDrawnFrame();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(x, form.ClientHeight() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
   return {p[0], p[1], p[2], p[3]};
@@ -63,7 +71,7 @@ Rgba ReadPixel(const TForm& form, int x, int y) {
 std::vector<unsigned char> ReadFrame(const TForm& form) {
   std::vector<unsigned char> pixels(static_cast<size_t>(form.ClientWidth()) * form.ClientHeight() *
                                     4);
-  glReadBuffer(GL_BACK);
+  ReadFromTheDrawnFrame();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, form.ClientWidth(), form.ClientHeight(), GL_RGBA, GL_UNSIGNED_BYTE,
                pixels.data());

@@ -119,5 +119,8 @@ struct Rgba {
   bool operator==(const Rgba&) const = default;
 };
 Rgba ReadPixel(const TForm& form, int x, int y);
+// Selects the frame the scene was drawn into, before its swap, as the source of glReadPixels.
+void ReadFromTheDrawnFrame();
+
 // Reads the whole client area as RGBA rows, bottom row first (as glReadPixels gives them).
 std::vector<unsigned char> ReadFrame(const TForm& form);
