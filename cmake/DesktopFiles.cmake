@@ -7,12 +7,15 @@ set(WIDOKAN_ICON_SVG ${WIDOKAN_PACKAGE_FILES}/${WIDOKAN_APP_ID}.svg)
 set(WIDOKAN_ICON_SIZES 16 24 32 48 64 128 256)
 
 install(FILES ${WIDOKAN_PACKAGE_FILES}/${WIDOKAN_APP_ID}.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT demo)
 install(FILES ${WIDOKAN_PACKAGE_FILES}/${WIDOKAN_APP_ID}.metainfo.xml
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT demo)
 install(FILES ${WIDOKAN_ICON_SVG}
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${WIDOKAN_PACKAGE_FILES}/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/widokan)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT demo)
+
+# Each Debian package carries the copyright note and the changelog in a folder of its own name.
+set(WIDOKAN_DOC_FOLDERS "libraries|libwidokan${PROJECT_VERSION_MAJOR}" "development|libwidokan-dev"
+    "demo|widokan-demo")
 
 # The manual page and the changelog, compressed the way Debian wants them (best, no timestamp).
 find_program(WIDOKAN_GZIP gzip REQUIRED)
@@ -28,8 +31,14 @@ foreach(pair "widokan-demo.1|${WIDOKAN_MAN_PAGE}" "changelog|${WIDOKAN_CHANGELOG
     VERBATIM)
 endforeach()
 add_custom_target(widokan-docs ALL DEPENDS ${WIDOKAN_MAN_PAGE} ${WIDOKAN_CHANGELOG})
-install(FILES ${WIDOKAN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${WIDOKAN_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/widokan)
+install(FILES ${WIDOKAN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT demo)
+foreach(pair IN LISTS WIDOKAN_DOC_FOLDERS)
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 component)
+  list(GET pair 1 folder)
+  install(FILES ${WIDOKAN_PACKAGE_FILES}/copyright ${WIDOKAN_CHANGELOG}
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${folder} COMPONENT ${component})
+endforeach()
 
 find_program(WIDOKAN_RSVG_CONVERT rsvg-convert)
 if(NOT WIDOKAN_RSVG_CONVERT)
@@ -47,7 +56,8 @@ foreach(size IN LISTS WIDOKAN_ICON_SIZES)
     DEPENDS ${WIDOKAN_ICON_SVG}
     COMMENT "Rendering the ${size}x${size} icon"
     VERBATIM)
-  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    COMPONENT demo)
   list(APPEND icons ${png})
 endforeach()
 add_custom_target(widokan-icons ALL DEPENDS ${icons})

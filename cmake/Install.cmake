@@ -1,5 +1,6 @@
-# Installs the framework as a static library with its public headers and a CMake package, so that
-# other programs build on it with find_package(Widokan) and link Widokan::widokan. The demo and
+# Installs the framework's library (static, or shared with BUILD_SHARED_LIBS) with its public
+# headers, a CMake package and a pkg-config file, so that other programs build on it with
+# find_package(Widokan) and link Widokan::widokan, or through pkg-config. The demo and
 # its textures are installed too.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -17,6 +18,7 @@ set(WIDOKAN_PUBLIC_HEADERS
   src/ProgramEntry.h
 )
 set(WIDOKAN_PUBLIC_PLATFORM_HEADERS
+  src/platform/Api.h
   src/platform/Types.h
   src/platform/Objects.h
   src/platform/Strings.h
@@ -26,23 +28,29 @@ set(WIDOKAN_PUBLIC_PLATFORM_HEADERS
   src/platform/Fonts.h
 )
 
-# Consumers compile the headers as C++20 too.
-target_compile_features(widokan_platform PUBLIC cxx_std_20)
-target_compile_features(widokan PUBLIC cxx_std_20)
-
-install(TARGETS widokan widokan_platform
+# The library alone is the runtime package; headers, link files, the CMake package and the
+# pkg-config file are the development package.
+install(TARGETS widokan
   EXPORT WidokanTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libraries NAMELINK_COMPONENT development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   INCLUDES DESTINATION ${WIDOKAN_HEADER_DIR})
-install(FILES ${WIDOKAN_PUBLIC_HEADERS} DESTINATION ${WIDOKAN_HEADER_DIR})
-install(FILES ${WIDOKAN_PUBLIC_PLATFORM_HEADERS} DESTINATION ${WIDOKAN_HEADER_DIR}/platform)
+install(FILES ${WIDOKAN_PUBLIC_HEADERS} DESTINATION ${WIDOKAN_HEADER_DIR} COMPONENT development)
+install(FILES ${WIDOKAN_PUBLIC_PLATFORM_HEADERS} DESTINATION ${WIDOKAN_HEADER_DIR}/platform
+  COMPONENT development)
 
-# The static platform library links Qt, FreeType, fontconfig and libjpeg privately; its exported
-# target still names them, and WidokanConfig.cmake finds them for the consumer.
+# A static library links Qt, FreeType, fontconfig and libjpeg into the consumer: its exported
+# target names them, and WidokanConfig.cmake then finds them. A shared one needs only GL and GLU.
+if(WIDOKAN_LIBRARY_KIND STREQUAL "STATIC")
+  set(WIDOKAN_STATIC_LIBRARY TRUE)
+else()
+  set(WIDOKAN_STATIC_LIBRARY FALSE)
+endif()
 install(EXPORT WidokanTargets
   NAMESPACE Widokan::
   FILE WidokanTargets.cmake
-  DESTINATION ${WIDOKAN_CMAKE_DIR})
+  DESTINATION ${WIDOKAN_CMAKE_DIR}
+  COMPONENT development)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/WidokanConfig.cmake.in
   ${PROJECT_BINARY_DIR}/WidokanConfig.cmake
   INSTALL_DESTINATION ${WIDOKAN_CMAKE_DIR})
@@ -52,18 +60,33 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/WidokanConfigVersion.cmak
 install(FILES
   ${PROJECT_BINARY_DIR}/WidokanConfig.cmake
   ${PROJECT_BINARY_DIR}/WidokanConfigVersion.cmake
-  DESTINATION ${WIDOKAN_CMAKE_DIR})
+  DESTINATION ${WIDOKAN_CMAKE_DIR}
+  COMPONENT development)
 
 # pkg-config, for Makefile and Meson users. The prefix is found from the file's own place, so
 # the installed tree can be moved (cmake --install --prefix, a package's staging folder).
 set(WIDOKAN_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH WIDOKAN_PC_TO_PREFIX /prefix/${WIDOKAN_PKGCONFIG_DIR} /prefix)
+# A consumer of the static library links its dependencies too, in the plain form (`--libs`, as
+# pkg_check_modules and Meson ask): they are listed as libraries, not as required packages,
+# so that `--cflags` gives only the framework's own include folder, GL's and GLU's.
+set(WIDOKAN_PC_LIBS "-L\${libdir} -lwidokan")
+if(WIDOKAN_STATIC_LIBRARY)
+  find_package(PkgConfig REQUIRED)
+  execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --libs Qt6Widgets Qt6Gui x11 xcb freetype2
+                          fontconfig libjpeg
+                  OUTPUT_VARIABLE WIDOKAN_DEPENDENCY_LIBS OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+  string(APPEND WIDOKAN_PC_LIBS " ${WIDOKAN_DEPENDENCY_LIBS}")
+endif()
+string(TOLOWER ${WIDOKAN_LIBRARY_KIND} WIDOKAN_LIBRARY_KIND_TEXT)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/widokan.pc.in ${PROJECT_BINARY_DIR}/widokan.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/widokan.pc DESTINATION ${WIDOKAN_PKGCONFIG_DIR})
+install(FILES ${PROJECT_BINARY_DIR}/widokan.pc DESTINATION ${WIDOKAN_PKGCONFIG_DIR}
+  COMPONENT development)
 
 # The demo reads its textures from the working directory, or else from share/widokan beside its
 # bin folder, which is where they are installed.
-install(TARGETS widokan-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS widokan-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT demo)
 install(FILES assets/tekstura1.bmp assets/tekstura2.bmp assets/tekstura3.bmp
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/widokan)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/widokan COMPONENT demo)
 include(${CMAKE_CURRENT_LIST_DIR}/DesktopFiles.cmake)

@@ -24,6 +24,9 @@
 #include <limits>
 #include <string>
 
+// The fuzzer reaches the platform's test helpers.
+using namespace widokan;
+
 namespace {
 
 // The demo form with the framework's state opened to the fuzzer.

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev
   xvfb xauth openbox xdotool x11-utils imagemagick
   weston qt6-wayland
-  librsvg2-bin desktop-file-utils appstream dpkg-dev lintian
+  librsvg2-bin desktop-file-utils appstream dpkg-dev lintian meson ninja-build
   libstb-dev libftgl-dev libxdamage-dev
   clang libclang-rt-14-dev clang-tidy cppcheck
 )

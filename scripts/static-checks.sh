@@ -27,7 +27,7 @@ check_cppcheck() {
 # SC2119 is off: functions with optional arguments (start_display [XVFB_OPTIONS...]) are
 # mostly called without any.
 check_shellcheck() {
-  (cd "$root" && shellcheck -x -P SCRIPTDIR -e SC2119 scripts/*.sh tests/e2e/*.sh tests/wayland/*.sh .ci/run)
+  (cd "$root" && shellcheck -x -P SCRIPTDIR -e SC2119 scripts/*.sh tests/*/*.sh .ci/run)
 }
 
 run_check() {

@@ -2,7 +2,8 @@
 # Installs what is missing, builds with warnings as errors and runs the static checks
 # (clang-tidy, cppcheck, shellcheck). Then, on a virtual display with a window manager, runs every
 # test with ctest (unit, GL and end-to-end tests, the corpus replays, a one-minute soak), checks
-# the installed package, and runs the whole suite again under AddressSanitizer,
+# the installed package of the static build and of a shared build (with its Debian packages),
+# and runs the whole suite again under AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer. A failed stage does not stop the ones after it
 # unless they need what it made. The last line counts the tests and checks of every stage,
 # "N passed, N failed[, N skipped]"; exits non-zero on any failure.
@@ -10,6 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${WIDOKAN_BUILD_DIR:-$root/build}"
 asan_build="${build}-sanitize"
+shared_build="${build}-shared"
 jobs=$(nproc)
 
 passed=0
@@ -115,8 +117,19 @@ if [ "$built" = 1 ]; then
   stage "Tests"
   run_ctest "$build"
 
-  stage "The installed package: headers, desktop files, example, README program, pkg-config, .deb"
+  stage "The installed static library: headers, desktop files, example, README program, pkg-config, Meson"
   run_check_install "$build"
+
+  # The shared library, built as a packager builds it (no tests or benchmarks), checked the same
+  # way; its Debian packages too.
+  stage "The installed shared library, as above, and its Debian packages"
+  if cmake -S "$root" -B "$shared_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIDOKAN_WERROR=ON \
+    -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF && cmake --build "$shared_build" -j"$jobs"; then
+    E2E_PIXELS="$build/tests/e2e/e2e-pixels" run_check_install "$shared_build"
+  else
+    echo "FAILED: the shared build" >&2
+    failed=$((failed + 1))
+  fi
 fi
 
 stage "Tests under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer"

@@ -6,7 +6,8 @@
 #include <ostream>
 #include <span>
 
-// Returns the exit status when the program should end at once (0 after --help or --version, 2
-// with the usage on err for any other argument), or nothing when it should start as usual.
+// Returns the exit status when the program should end at once (0 after --help or --version, 1
+// when their answer could not be written, 2 with the usage on err for any other argument), or
+// nothing when it should start as usual.
 std::optional<int> HandleCommandLine(std::span<const char* const> arguments, std::ostream& out,
                                      std::ostream& err);

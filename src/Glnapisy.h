@@ -7,11 +7,15 @@
 // All three operations need a current rendering context.
 #pragma once
 
+#include "platform/Api.h"
+
 #include "platform/Types.h"
 
 #include <GL/gl.h>
 
 #include <string>
+
+#pragma GCC visibility push(default)
 
 // The window serves only to get a device context for the conversion. Returns the list base.
 GLuint CreateBitmapFont(HWND window, const std::string& faceName, bool bold, bool italic);
@@ -20,3 +24,5 @@ GLuint CreateOutlineFont(HWND window, const std::string& faceName, bool bold, bo
 // Draws every byte of the text (zero bytes included) through the block in one glCallLists;
 // the list base in effect before the call is in effect after it.
 void PrintText(const std::string& text, GLuint base);
+
+#pragma GCC visibility pop

@@ -3,7 +3,11 @@
 // window system could not serve the program.
 #pragma once
 
+#include "platform/Api.h"
+
 #include "platform/Forms.h"
+
+#pragma GCC visibility push(default)
 
 template <class TMainForm> int RunProgram(TMainForm*& MainForm) {
   try {
@@ -22,3 +26,5 @@ template <class TMainForm> int RunProgram(TMainForm*& MainForm) {
   Application->Shutdown();
   return Application->ExitCode();
 }
+
+#pragma GCC visibility pop

@@ -4,7 +4,8 @@
 #include "platform/Graphics.h"
 #include "platform/Strings.h"
 
-#include <iostream>
+#include <GL/gl.h>
+
 #include <memory>
 #include <new>
 
@@ -37,6 +38,24 @@ std::string FailureReason(const TGraphic& picture) {
   }
 }
 
+std::string SizeText(std::int64_t width, std::int64_t height) {
+  return "a " + std::to_string(width) + " x " + std::to_string(height) + " picture";
+}
+
+// Throws when a picture of this size could not become a texture: before its buffer, its
+// mipmaps and the driver's copy take what they would.
+void CheckTextureSize(std::int64_t width, std::int64_t height) {
+  GLint maxSide = 0; // stays 0 without a current context
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+  if (maxSide > 0 && (width > maxSide || height > maxSide))
+    throw Exception(SizeText(width, height) + " is larger than the " + std::to_string(maxSide) +
+                    " pixels a side that this OpenGL can hold in a texture");
+  if (width * height > TexturePixelBudget)
+    throw Exception(SizeText(width, height) + " needs " + std::to_string(width * height * 4 >> 20) +
+                    " MiB as a texture, more than the " +
+                    std::to_string(TexturePixelBudget * 4 >> 20) + " MiB a texture may take");
+}
+
 } // namespace
 
 unsigned int* LoadTextureImage(const std::string& fileName, int& width, int& height) {
@@ -44,6 +63,7 @@ unsigned int* LoadTextureImage(const std::string& fileName, int& width, int& hei
   std::unique_ptr<unsigned int[]> pixels;
   try {
     picture->LoadFromFile(fileName);
+    CheckTextureSize(picture->Width(), picture->Height());
     // The buffer is allocated inside the guarded block: a picture too large for memory is a
     // load failure like any other, not an error for the caller.
     const auto count = static_cast<std::size_t>(picture->Width()) * picture->Height();
@@ -52,7 +72,7 @@ unsigned int* LoadTextureImage(const std::string& fileName, int& width, int& hei
     picture->Draw({pixels.get(), picture->Width(), picture->Height()});
   } catch (...) {
     // The message box names the file only; the reason goes to standard error, in one write.
-    std::cerr << fileName + ": " + FailureReason(*picture) + "\n" << std::flush;
+    ReportDiagnostic(fileName + ": " + FailureReason(*picture));
     ShowMessage("Brak pliku tekstury " + fileName);
     return nullptr;
   }

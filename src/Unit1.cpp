@@ -1,11 +1,9 @@
 #include "Unit1.h"
 
+#include "DataFolder.h"
 #include "Glnapisy.h"
 #include "MainIcon.h"
 #include "Teksturowanie.h"
-#include "platform/DataFolder.h"
-
-#include <GL/glu.h>
 
 #include <memory>
 
@@ -84,7 +82,7 @@ void TForm1::AfterConstruction() {
     glBindTexture(GL_TEXTURE_2D, FTextures[k]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.get());
+    GuardedBuild2DMipmaps(GL_TEXTURE_2D, 3, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.get());
   }
 }
 

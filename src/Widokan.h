@@ -7,10 +7,14 @@
 // reaches the final class.
 #pragma once
 
+#include "platform/Api.h"
+
 #include "platform/Forms.h"
 #include "platform/Wgl.h"
 
 #include <cstdint>
+
+#pragma GCC visibility push(default)
 
 class TWidokan : public TForm {
 public:
@@ -93,3 +97,5 @@ private:
   void RightButtonUp();
   void MouseWheel(WPARAM Keys);
 };
+
+#pragma GCC visibility pop

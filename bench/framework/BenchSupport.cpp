@@ -22,6 +22,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// The benchmark reaches the platform's internals.
+using namespace widokan;
+
 extern char** environ;
 
 namespace bench {

@@ -20,6 +20,9 @@
 #include <functional>
 #include <utility>
 
+// The benchmark reaches the platform's internals.
+using namespace widokan;
+
 namespace {
 
 constexpr int kBuildRounds = 7, kDrawRounds = 60;

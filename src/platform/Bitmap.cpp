@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace widokan;
+
 namespace {
 
 // Compression codes of the Windows headers.
@@ -308,11 +310,6 @@ std::unique_ptr<Layout> ParseLayout(const BYTE* d, std::size_t n) {
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
 
-void TBitmap::ReadHeader() {
-  layout_ = ParseLayout(Data(), Size());
-  SetSize(layout_->width, layout_->height);
-}
-
 void TBitmap::LoadFromFile(const std::string& fileName) {
   Clear();
   layout_.reset();
@@ -385,6 +382,7 @@ RowDecoder RowDecoderFor(const Layout& l) {
 // Decodes RLE8 and RLE4 data. Pixels that end-of-line, end-of-bitmap and delta codes skip take
 // palette colour 0. A run may reach into the row's padding, as some encoders write whole padded
 // rows; those pixels are dropped. A run or delta past the padded row or the picture is an error.
+// With a target without pixels it only checks the data and counts the pixels its runs set.
 class RleDecoder {
 public:
   RleDecoder(const Layout& layout, const TPixelBuffer& target, const BYTE* data, std::size_t size)
@@ -393,11 +391,12 @@ public:
         paddedWidth_(static_cast<int>(layout.stride * 8 / static_cast<unsigned>(layout.bitCount))) {
   }
 
-  void Run() {
+  // Returns the number of pixels inside the picture that runs and literals set.
+  std::uint64_t Run() {
     std::size_t p = 0;
     for (;;) {
       if (size_ - p < 2) {
-        if (y_ >= t_.Height || (y_ == t_.Height - 1 && x_ >= t_.Width)) return;
+        if (y_ >= t_.Height || (y_ == t_.Height - 1 && x_ >= t_.Width)) return set_;
         Fail(TruncatedRle);
       }
       const BYTE count = data_[p], code = data_[p + 1];
@@ -409,7 +408,7 @@ public:
         SkipTo(0, y_ + 1);
       } else if (code == 1) { // end of bitmap
         SkipTo(0, t_.Height);
-        return;
+        return set_;
       } else if (code == 2) { // delta
         if (size_ - p < 2) Fail(TruncatedRle);
         const int toX = x_ + data_[p], toY = y_ + data_[p + 1];
@@ -437,6 +436,11 @@ private:
 
   // Fills with colour 0 from the current position up to (toX, toY) in file order.
   void SkipTo(int toX, int toY) {
+    if (!t_.Pixels) {
+      y_ = toY;
+      x_ = toX;
+      return;
+    }
     const DWORD fill = l_.Colour(0);
     for (; y_ < toY; ++y_, x_ = 0)
       std::fill(Row(y_) + std::min(x_, t_.Width), Row(y_) + t_.Width, fill);
@@ -447,8 +451,14 @@ private:
 
   void Repeat(int count, BYTE code) {
     const int visible = BeginRun(count);
-    DWORD* out = Row(y_) + std::min(x_, t_.Width);
     x_ += count;
+    set_ += static_cast<std::uint64_t>(visible);
+    if (!t_.Pixels) {
+      l_.Colour(nibbles_ ? code >> 4 : code);
+      if (nibbles_ && count > 1) l_.Colour(code & 0xF);
+      return;
+    }
+    DWORD* out = Row(y_) + std::min(x_ - count, t_.Width);
     if (!nibbles_) {
       std::fill_n(out, visible, l_.Colour(code));
       return;
@@ -464,13 +474,14 @@ private:
     const std::size_t bytes = nibbles_ ? (count + 1) / 2 : count;
     if (size_ - p < bytes) Fail(TruncatedRle);
     const int visible = BeginRun(count);
-    DWORD* out = Row(y_) + std::min(x_, t_.Width);
+    DWORD* out = t_.Pixels ? Row(y_) + std::min(x_, t_.Width) : nullptr;
     x_ += count;
+    set_ += static_cast<std::uint64_t>(visible);
     const BYTE* src = data_ + p;
     for (int i = 0; i < count; ++i) {
       const unsigned index = nibbles_ ? (src[i >> 1] >> ((~i & 1) << 2)) & 0xF : src[i];
       const DWORD colour = l_.Colour(index);
-      if (i < visible) out[i] = colour;
+      if (out && i < visible) out[i] = colour;
     }
     p += bytes;
     return (bytes & 1) ? std::min(p + 1, size_) : p;
@@ -483,9 +494,34 @@ private:
   bool nibbles_;
   int paddedWidth_;   // pixels in a stored row, padding included
   int x_ = 0, y_ = 0; // position in file order: y_ counts stored rows
+  std::uint64_t set_ = 0;
 };
 
+// Compressed data may leave most of its picture to the colour that skipped pixels take, so a few
+// bytes can declare a picture of gigabytes. A large picture must get at least 1 in
+// kLeastSetFraction of its pixels from its data: it then costs in proportion to what the file
+// holds, not to what it declares.
+constexpr std::uint64_t kFreelySkippedPixels = std::uint64_t{1} << 20;
+constexpr std::uint64_t kLeastSetFraction = 64;
+
+void CheckRleCoverage(const Layout& layout, const BYTE* data, std::size_t size) {
+  const TPixelBuffer none{nullptr, layout.width, layout.height};
+  const std::uint64_t set = RleDecoder(layout, none, data, size).Run();
+  const std::uint64_t pixels = std::uint64_t(layout.width) * std::uint64_t(layout.height);
+  if (pixels > kFreelySkippedPixels && set * kLeastSetFraction < pixels)
+    Fail("the compressed pixel data sets " + Number(set) + " of the " + Number(pixels) +
+         " pixels of a " + Number(layout.width) + " x " + Number(layout.height) +
+         " picture, too few to stand for it");
+}
+
 } // namespace
+
+void TBitmap::ReadHeader() {
+  layout_ = ParseLayout(Data(), Size());
+  if (layout_->Compressed())
+    CheckRleCoverage(*layout_, Data() + layout_->pixelOffset, Size() - layout_->pixelOffset);
+  SetSize(layout_->width, layout_->height);
+}
 
 void TBitmap::Draw(const TPixelBuffer& target) {
   CheckTarget(target);

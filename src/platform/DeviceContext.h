@@ -4,6 +4,8 @@
 
 #include "Types.h"
 
+namespace widokan {
+
 struct DeviceContext {
   NativeWindow* window = nullptr;
   bool formatChosen = false;
@@ -14,3 +16,5 @@ struct DeviceContext {
 
 // Device pixels per logical pixel of the context's window (2 on a screen scaled to 200 %).
 double DevicePixelRatioOf(const DeviceContext* dc);
+
+} // namespace widokan

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace widokan;
+
 namespace {
 
 // Sets the unpack state that tightly packed, most-significant-bit-first rows need, and puts the

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+namespace widokan {
+
 struct FtLibraryDeleter {
   void operator()(FT_Library library) const { FT_Done_FreeType(library); }
 };
@@ -30,12 +32,17 @@ struct FontObject {
   int pixelsPerEm = 0;
 };
 
+// The Unicode character that an ANSI (Windows-1252) code stands for; 0 for the five codes that
+// the code page leaves undefined.
+char32_t AnsiToUnicode(BYTE code);
+
 // The glyph that a character code shows in the face; 0 (the missing glyph) when it has none.
 FT_UInt GlyphIndexOf(const FontObject& font, DWORD code);
 
-// Opens a face file for the font (its size from the font's request); false when FreeType cannot
-// read it. Font matching ends here; tests use it to back a font with a file of their own.
-bool OpenFontFile(FontObject& font, const std::string& file, int index);
+// Opens a face file for the font (its size from the font's request); returns why FreeType cannot
+// read it (the system's reason when the file cannot be opened), empty on success. Font matching
+// ends here; tests use it to back a font with a file of their own.
+std::string OpenFontFile(FontObject& font, const std::string& file, int index);
 
 // A face for reading outlines, in a FreeType library of its own (a library and its faces must not
 // be used from two threads at once). It is sized so that one design unit is 64 units of 26.6
@@ -53,8 +60,18 @@ private:
   std::unique_ptr<FT_FaceRec_, FtFaceDeleter> face_;
 };
 
+// Failure injection for tests: while set, no meshing thread can make its face and tessellator,
+// as when memory runs out. Only in the test-support library; never set in the installed one.
+#ifdef WIDOKAN_TEST_SEAMS
+bool& GlyphWorkshopsFail();
+#else
+constexpr bool GlyphWorkshopsFail() { return false; }
+#endif
+
+// Threads, the caller's included, that the outline conversion meshes on at most.
+constexpr unsigned MaxOutlineThreads = 4;
 // Meshing threads that the outline conversion starts besides the calling thread: one fewer than
-// the processors this process may run on.
+// the processors this process may run on, up to MaxOutlineThreads in all.
 unsigned DefaultOutlineWorkers();
 // Meshes the glyphs of codes first .. first + count - 1 on `workers` threads besides the caller,
 // one glyph per task, each thread with a face and a tessellator of its own, and hands each mesh
@@ -66,3 +83,5 @@ void MeshGlyphs(const FontObject& font, DWORD first, DWORD count, double toleran
 // on the caller). The lists are the same for any number of workers.
 BOOL UseFontOutlines(HFONT font, DWORD first, DWORD count, DWORD listBase, FLOAT deviation,
                      FLOAT extrusion, int format, GLYPHMETRICSFLOAT* metrics, unsigned workers);
+
+} // namespace widokan

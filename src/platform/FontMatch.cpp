@@ -4,17 +4,25 @@
 #include "FontConfiguration.h"
 #include "FontFace.h"
 #include "FontRequests.h"
+#include "Forms.h"
+#include "ProcessSetup.h"
 
 #include <fontconfig/fontconfig.h>
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <system_error>
 #include <utility>
+
+using namespace widokan;
 
 namespace {
 
@@ -99,24 +107,42 @@ std::string RequestText(const LOGFONTA& request) {
   return text.append(")");
 }
 
+// Why FreeType could not open a face: the system's reason when the file could not be opened.
+std::string FreeTypeReason(FT_Error error, int systemError) {
+  // FreeType tries each of its font drivers, and a file it could not map for want of memory
+  // comes out as one that none of them knows.
+  if ((error == FT_Err_Cannot_Open_Resource && systemError != 0) || systemError == ENOMEM)
+    return SystemErrorText(systemError);
+  switch (error) {
+  case FT_Err_Cannot_Open_Resource: return "it cannot be opened";
+  case FT_Err_Unknown_File_Format: return "not a font file";
+  case FT_Err_Out_Of_Memory: return "out of memory";
+  default: break;
+  }
+  if (const char* text = FT_Error_String(error)) return text;
+  return "FreeType error " + std::to_string(error);
+}
+
+// Font matching reports no cause. When the process can open no file at all, fontconfig could
+// read neither its configuration nor its caches, and that is the reason.
+std::string WhyNothingMatched() {
+  const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (probe >= 0) {
+    close(probe);
+    return {};
+  }
+  return ": " + SystemErrorText(errno);
+}
+
 // Codes 0x80..0x9F of Windows-1252; 0 where the code page defines no character.
 constexpr char16_t kAnsiHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// The log that records requests; none unless a test keeps one.
-TFontRequestLog*& ActiveRequestLog() {
-  static TFontRequestLog* log = nullptr;
-  return log;
-}
-
 } // namespace
 
-TFontRequestLog::TFontRequestLog() : outer_(std::exchange(ActiveRequestLog(), this)) {}
-TFontRequestLog::~TFontRequestLog() { ActiveRequestLog() = outer_; }
-
-std::jthread StartLoadingFontConfiguration() {
+std::jthread widokan::StartLoadingFontConfiguration() {
   try {
     return std::jthread([] { FcInit(); });
   } catch (const std::system_error&) {
@@ -124,23 +150,25 @@ std::jthread StartLoadingFontConfiguration() {
   }
 }
 
-char32_t AnsiToUnicode(BYTE code) {
+char32_t widokan::AnsiToUnicode(BYTE code) {
   if (code >= 0x80 && code < 0xA0) return kAnsiHigh[code - 0x80];
   return code;
 }
 
-FT_UInt GlyphIndexOf(const FontObject& font, DWORD code) {
+FT_UInt widokan::GlyphIndexOf(const FontObject& font, DWORD code) {
   if (!font.face) return 0;
   const char32_t character = code <= 0xFF ? AnsiToUnicode(static_cast<BYTE>(code)) : code;
   return character == 0 ? 0 : FT_Get_Char_Index(font.face.get(), character);
 }
 
-bool OpenFontFile(FontObject& font, const std::string& file, int index) {
+std::string widokan::OpenFontFile(FontObject& font, const std::string& file, int index) {
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return false;
+  if (const FT_Error error = FT_Init_FreeType(&library)) return FreeTypeReason(error, 0);
   font.library.reset(library);
   FT_Face face = nullptr;
-  if (FT_New_Face(library, file.c_str(), index, &face) != 0) return false;
+  errno = 0;
+  if (const FT_Error error = FT_New_Face(library, file.c_str(), index, &face))
+    return FreeTypeReason(error, errno);
   font.face.reset(face);
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   font.file = file;
@@ -153,21 +181,22 @@ bool OpenFontFile(FontObject& font, const std::string& file, int index) {
     FT_Select_Size(face, 0);
     font.pixelsPerEm = face->available_sizes[0].height;
   }
-  return true;
+  return {};
 }
 
 HFONT CreateFontIndirectA(const LOGFONTA* request) {
   auto font = std::make_unique<FontObject>();
   if (request) font->request = *request;
   font->request.lfFaceName[LF_FACESIZE - 1] = '\0';
-  if (TFontRequestLog* log = ActiveRequestLog()) log->requests_.push_back(font->request);
+  RecordFontRequest(font->request);
   // A font that no face backs still works, with empty glyphs; say why its text will not show.
   const auto match = MatchFace(font->request);
+  std::string failure;
   if (!match) {
-    std::fprintf(stderr, "Widokan: no font file matches %s\n", RequestText(font->request).c_str());
-  } else if (!OpenFontFile(*font, match->file, match->index)) {
-    std::fprintf(stderr, "Widokan: %s, the font file for %s, cannot be read\n", match->file.c_str(),
-                 RequestText(font->request).c_str());
+    ReportDiagnostic("no font file matches " + RequestText(font->request) + WhyNothingMatched());
+  } else if (!(failure = OpenFontFile(*font, match->file, match->index)).empty()) {
+    ReportDiagnostic(match->file + ", the font file for " + RequestText(font->request) +
+                     ", cannot be read: " + failure);
   } else {
     font->family = match->family;
     font->style = match->style;
@@ -205,17 +234,4 @@ BOOL DeleteObject(HGDIOBJ font) {
   if (!font) return FALSE;
   delete font; // the object CreateFontIndirectA handed out
   return TRUE;
-}
-
-TFontDescription DescribeFont(HFONT font) {
-  TFontDescription description;
-  if (!font || !font->face) return description;
-  description.loaded = true;
-  description.family = font->family;
-  description.style = font->style;
-  description.file = font->file;
-  description.unitsPerEm = font->face->units_per_EM;
-  description.cellUnits = font->cellUnits;
-  description.pixelsPerEm = font->pixelsPerEm;
-  return description;
 }

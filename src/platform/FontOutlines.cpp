@@ -12,13 +12,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <limits>
-#include <system_error>
+#include <new>
 #include <thread>
 
 #ifdef __linux__
 #include <sched.h>
+
+using namespace widokan;
 #endif
 
 namespace {
@@ -147,7 +150,9 @@ unsigned UsableProcessors() {
 // What one meshing thread owns: a face and a tessellator.
 struct GlyphWorkshop {
   GlyphWorkshop(const FontObject& font, double tolerance, double extrusion)
-      : face(font.file, font.faceIndex), tolerance(tolerance), extrusion(extrusion) {}
+      : face(font.file, font.faceIndex), tolerance(tolerance), extrusion(extrusion) {
+    if (GlyphWorkshopsFail()) throw std::bad_alloc();
+  }
   GlyphMesh Build(FT_UInt glyph) const {
     return mesher.Build(face.Load(glyph), tolerance, extrusion);
   }
@@ -167,24 +172,22 @@ public:
 
   void Run(unsigned workers, const std::function<void(std::size_t, const GlyphMesh&)>& use) {
     std::vector<std::jthread> threads;
-    for (unsigned w = 0; w < workers; ++w) {
-      try {
+    try {
+      threads.reserve(workers);
+      for (unsigned w = 0; w < workers; ++w)
         threads.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        break; // fewer threads: the caller meshes the rest
-      }
+    } catch (const std::exception&) {
+      // No thread or no memory for one: the caller meshes what the others do not.
     }
     std::unique_ptr<GlyphWorkshop> own;
     for (std::size_t i = 0; i < glyphs_.size(); ++i) {
       Slot& slot = slots_[i];
       while (!slot.ready.load(std::memory_order_acquire)) {
         const std::size_t task = next_.fetch_add(1);
-        if (task < glyphs_.size()) {
-          if (!own) own = std::make_unique<GlyphWorkshop>(font_, tolerance_, extrusion_);
-          Mesh(*own, task);
-        } else {
+        if (task < glyphs_.size())
+          Mesh(own, task);
+        else
           slot.ready.wait(false, std::memory_order_acquire);
-        }
       }
       use(i, slot.mesh);
       slot.mesh = GlyphMesh{};
@@ -199,19 +202,19 @@ private:
 
   void Work() {
     std::unique_ptr<GlyphWorkshop> workshop;
-    for (std::size_t task = next_.fetch_add(1); task < glyphs_.size(); task = next_.fetch_add(1)) {
-      if (!workshop) workshop = std::make_unique<GlyphWorkshop>(font_, tolerance_, extrusion_);
-      Mesh(*workshop, task);
-    }
+    for (std::size_t task = next_.fetch_add(1); task < glyphs_.size(); task = next_.fetch_add(1))
+      Mesh(workshop, task);
   }
 
-  // A glyph that cannot be meshed (out of memory) draws nothing; its slot is filled all the
-  // same, so that the caller never waits for it in vain.
-  void Mesh(const GlyphWorkshop& workshop, std::size_t task) {
+  // Nothing thrown leaves a worker thread (it would end the process): a glyph that cannot be
+  // meshed, for want of memory for the workshop or the mesh, draws nothing. Its slot is filled all
+  // the same, so that the caller never waits for it in vain.
+  void Mesh(std::unique_ptr<GlyphWorkshop>& workshop, std::size_t task) noexcept {
     Slot& slot = slots_[task];
     try {
-      slot.mesh = workshop.Build(glyphs_[task]);
-    } catch (const std::bad_alloc&) {
+      if (!workshop) workshop = std::make_unique<GlyphWorkshop>(font_, tolerance_, extrusion_);
+      slot.mesh = workshop->Build(glyphs_[task]);
+    } catch (...) {
       slot.mesh = GlyphMesh{};
     }
     slot.ready.store(true, std::memory_order_release);
@@ -269,16 +272,27 @@ GlyphOutline OutlineFace::Load(FT_UInt glyph) const {
   return outline;
 }
 
-GlyphOutline LoadGlyphOutline(HFONT font, DWORD code) {
+GlyphOutline widokan::LoadGlyphOutline(HFONT font, DWORD code) {
   if (!font || !font->face) return GlyphOutline{};
   return OutlineFace(font->file, font->faceIndex).Load(GlyphIndexOf(*font, code));
 }
 
-unsigned DefaultOutlineWorkers() { return UsableProcessors() - 1; }
+#ifdef WIDOKAN_TEST_SEAMS
+bool& widokan::GlyphWorkshopsFail() {
+  static bool fail = false;
+  return fail;
+}
+#endif
 
-void MeshGlyphs(const FontObject& font, DWORD first, DWORD count, double tolerance,
-                double extrusion, unsigned workers,
-                const std::function<void(std::size_t, const GlyphMesh&)>& use) {
+// Meshing 256 glyphs gains little beyond a few threads, and each thread that allocates may get
+// a malloc arena of its own: the count stays the same on any larger machine.
+unsigned widokan::DefaultOutlineWorkers() {
+  return std::min(UsableProcessors(), MaxOutlineThreads) - 1;
+}
+
+void widokan::MeshGlyphs(const FontObject& font, DWORD first, DWORD count, double tolerance,
+                         double extrusion, unsigned workers,
+                         const std::function<void(std::size_t, const GlyphMesh&)>& use) {
   std::vector<FT_UInt> glyphs(count);
   for (DWORD i = 0; i < count; ++i)
     glyphs[i] = GlyphIndexOf(font, first + i);
@@ -286,8 +300,9 @@ void MeshGlyphs(const FontObject& font, DWORD first, DWORD count, double toleran
   queue.Run(std::min<unsigned>(workers, count), use);
 }
 
-BOOL UseFontOutlines(HFONT font, DWORD first, DWORD count, DWORD listBase, FLOAT deviation,
-                     FLOAT extrusion, int format, GLYPHMETRICSFLOAT* metrics, unsigned workers) {
+BOOL widokan::UseFontOutlines(HFONT font, DWORD first, DWORD count, DWORD listBase, FLOAT deviation,
+                              FLOAT extrusion, int format, GLYPHMETRICSFLOAT* metrics,
+                              unsigned workers) {
   const bool usable = font && font->face && FT_IS_SCALABLE(font->face.get());
   const double unitsPerEm = usable ? font->face->units_per_EM : 1.0;
   if (!usable) {

@@ -1,11 +1,15 @@
 // A record of the font requests made while it lives, so that tests can read back what a caller
-// asked the font system for. Private to the build tree: no installed header names it.
+// asked the font system for. The record exists only in the test-support library (built with
+// WIDOKAN_TEST_SEAMS); in the installed library a request is recorded nowhere.
 #pragma once
 
 #include "Fonts.h"
 
 #include <vector>
 
+namespace widokan {
+
+#ifdef WIDOKAN_TEST_SEAMS
 class TFontRequestLog {
 public:
   TFontRequestLog();
@@ -17,7 +21,15 @@ public:
   const std::vector<LOGFONTA>& Requests() const { return requests_; }
 
 private:
-  friend HFONT CreateFontIndirectA(const LOGFONTA* request);
+  friend void RecordFontRequest(const LOGFONTA& request);
   std::vector<LOGFONTA> requests_;
   TFontRequestLog* outer_; // the log this one hides while it lives
 };
+
+// Adds the request to the innermost log that lives, if any.
+void RecordFontRequest(const LOGFONTA& request);
+#else
+inline void RecordFontRequest(const LOGFONTA& /*request*/) {}
+#endif
+
+} // namespace widokan

@@ -3,14 +3,18 @@
 // with GLU. No library type appears here.
 #pragma once
 
+#include "Api.h"
+
 #include "Types.h"
 #include "Wgl.h"
 
 #include <string>
 
+#pragma GCC visibility push(default)
+
 using LONG = std::int32_t;
 using FLOAT = float;
-using HGDIOBJ = FontObject*;
+using HGDIOBJ = HFONT;
 
 constexpr int LF_FACESIZE = 32;
 
@@ -56,20 +60,6 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ font);
 BOOL DeleteObject(HGDIOBJ font);
 
-// What a font object stands for, for diagnostics and tests.
-struct TFontDescription {
-  bool loaded = false; // a face backs the font
-  std::string family, style, file;
-  int unitsPerEm = 0;
-  int cellUnits = 0;   // ascent plus descent with internal leading, in design units
-  int pixelsPerEm = 0; // the size at which bitmap glyphs are rendered
-};
-TFontDescription DescribeFont(HFONT font);
-
-// The Unicode character that an ANSI (Windows-1252) code stands for; 0 for the five codes that
-// the code page leaves undefined.
-char32_t AnsiToUnicode(BYTE code);
-
 // Bitmap glyphs: list base + i draws the glyph of code first + i with glBitmap at the raster
 // position and moves the raster position by the glyph's advance.
 BOOL wglUseFontBitmapsA(HDC dc, DWORD first, DWORD count, DWORD listBase);
@@ -93,3 +83,5 @@ constexpr int WGL_FONT_POLYGONS = 1;
 // `metrics`, when not null, receives `count` records.
 BOOL wglUseFontOutlinesA(HDC dc, DWORD first, DWORD count, DWORD listBase, FLOAT deviation,
                          FLOAT extrusion, int format, GLYPHMETRICSFLOAT* metrics);
+
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 #include "FontConfiguration.h"
 
 #include "NativeWindow.h"
+#include "ProcessSetup.h"
 #include "WindowSystem.h"
 
 #include <QAbstractNativeEventFilter>
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+using namespace widokan;
 
 // ---------------------------------------------------------------------------------------------
 // Components
@@ -74,6 +77,16 @@ void TTimer::SetInterval(UINT milliseconds) {
 // ---------------------------------------------------------------------------------------------
 // Form
 
+namespace {
+
+// A size in the window's device pixels as the toolkit's logical pixels.
+QSize LogicalSize(const QWindow& window, int width, int height) {
+  const qreal ratio = window.devicePixelRatio();
+  return {static_cast<int>(width / ratio), static_cast<int>(height / ratio)};
+}
+
+} // namespace
+
 TForm::TForm(TComponent* owner) : TComponent(owner) {}
 
 TForm::~TForm() = default;
@@ -83,7 +96,11 @@ HWND TForm::Handle() {
     window_ = std::make_unique<NativeWindow>(this);
     window_->setTitle(QString::fromStdString(caption_));
     window_->setPosition(left_, top_);
-    window_->resize(width_, height_);
+    if (fitOuterFrame_) {
+      window_->resize(width_, height_);
+    } else { // a client size, in device pixels as SetClientSize takes it once the window exists
+      window_->resize(LogicalSize(*window_, width_, height_));
+    }
     if (icon_) window_->setIcon(QIcon(QPixmap(icon_)));
   }
   return window_.get();
@@ -129,10 +146,7 @@ void TForm::SetClientSize(int width, int height) {
   fitOuterFrame_ = false;
   width_ = width;
   height_ = height;
-  if (window_) {
-    const qreal ratio = window_->devicePixelRatio();
-    window_->resize(QSize(static_cast<int>(width / ratio), static_cast<int>(height / ratio)));
-  }
+  if (window_) window_->resize(LogicalSize(*window_, width, height));
 }
 
 void TForm::CompleteConstruction() {
@@ -143,10 +157,9 @@ void TForm::CompleteConstruction() {
 
 void TForm::Show() {
   if (!constructed_) {
-    std::fputs("Widokan: a form was shown before its construction was completed; create forms "
-               "with Application->CreateForm(form) or Construct<TMyForm>(owner). Completing it "
-               "now.\n",
-               stderr);
+    ReportDiagnostic("a form was shown before its construction was completed; create forms "
+                     "with Application->CreateForm(form) or Construct<TMyForm>(owner). Completing "
+                     "it now.");
     CompleteConstruction();
   }
   Handle();
@@ -156,7 +169,9 @@ void TForm::Show() {
 
 bool TForm::Visible() const { return window_ && window_->isVisible(); }
 
-bool TForm::Exposed() const { return window_ && !window_->gone && window_->Presentable(); }
+bool TForm::Exposed() const {
+  return window_ && !window_->gone && window_->Presentable() && window_->WithinSizeLimit();
+}
 
 void TForm::Close() {
   TCloseAction action = TCloseAction::caHide;
@@ -211,14 +226,17 @@ void TForm::WndProc(TMessage& message) {
 
 struct TApplication::Impl {
   int argc = 1;
-  char name[16] = "Widokan";
-  char* argv[2] = {name, nullptr};
+  std::string name = program_invocation_short_name; // the toolkit's argv[0]: the window class
+  char* argv[2] = {name.data(), nullptr};
   std::unique_ptr<QApplication> app;
   std::unique_ptr<QAbstractNativeEventFilter> destroyedWindows;
   std::jthread fontConfiguration;
 };
 
-TApplication::TApplication() : TComponent(nullptr), impl_(std::make_unique<Impl>()) {}
+// The application object is made before main runs, so the process is prepared here.
+TApplication::TApplication() : TComponent(nullptr), impl_(std::make_unique<Impl>()) {
+  PrepareProcess();
+}
 
 TApplication::~TApplication() {
   if (!impl_->app) {
@@ -245,11 +263,14 @@ void TApplication::Shutdown() {
 
 void TApplication::Initialize() {
   if (QCoreApplication::instance()) return;
+  EnsureEnoughDescriptors();
   EnsureDisplayReachable();
   InstallFailureHandlers();
+  ReportCrashesUnderMemoryLimits();
+  FitGraphicsThreadsToLimits();
   impl_->fontConfiguration = StartLoadingFontConfiguration();
   impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
-  QCoreApplication::setApplicationName(QStringLiteral("Widokan"));
+  QCoreApplication::setApplicationName(QString::fromLocal8Bit(program_invocation_short_name));
   // Closing the last window must not end the loop behind the form's own close sequence.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   impl_->destroyedWindows = WatchForDestroyedWindows();
@@ -267,14 +288,11 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
 
 void TApplication::Run() {
   if (!mainForm_ && !terminated_)
-    std::fputs("Widokan: Application->Run() has no main form to show, so it returns at once. "
-               "Create the main form with Application->CreateForm(form) (as RunProgram does); a "
-               "form constructed directly, such as TMyForm form(Application), is not one.\n",
-               stderr);
+    ReportDiagnostic("Application->Run() has no main form to show, so it returns at once. Create "
+                     "the main form with Application->CreateForm(form) (as RunProgram does); a "
+                     "form constructed directly, such as TMyForm form(Application), is not one.");
   if (mainForm_ && !ProgramCanRun()) {
-    ReportEnvironmentFailure(
-        "the window system \"" + PlatformName() +
-        "\" cannot show windows; run the program on an X11 or Wayland display");
+    ReportEnvironmentFailure(WhyWindowsCannotBeShown());
     exitCode_ = 1;
   } else if (mainForm_ && !terminated_ && !quitPending_) {
     mainForm_->Show();
@@ -326,8 +344,18 @@ void TApplication::DestroyForms() {
 }
 
 std::string TApplication::Title() const {
-  const QString name = QCoreApplication::applicationName();
-  return name.isEmpty() ? std::string("Widokan") : name.toStdString();
+  return title_.empty() ? std::string(program_invocation_short_name) : title_;
+}
+
+void ReportDiagnostic(const std::string& text) {
+  if (const TReportHandler& handler = Application->ReportHandler()) {
+    handler(text);
+    return;
+  }
+  // One write, so that lines of several threads or processes never interleave.
+  const std::string line = std::string(program_invocation_short_name) + ": " + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
 }
 
 namespace {
@@ -339,7 +367,8 @@ int RunDialog(const TDialogRequest& request, QWindow* owner) {
   }
   if (!QCoreApplication::instance() || !WindowsCanBeShown()) {
     // A box nobody could see would wait for ever: the text goes to standard error instead.
-    std::fprintf(stderr, "%s: %s\n", request.Title.c_str(), request.Text.c_str());
+    ReportDiagnostic(request.Title == Application->Title() ? request.Text
+                                                           : request.Title + ": " + request.Text);
     return 1;
   }
   QMessageBox::Icon icon = QMessageBox::NoIcon;

@@ -3,12 +3,16 @@
 // type appears here.
 #pragma once
 
+#include "Api.h"
+
 #include "Objects.h"
 #include "Types.h"
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#pragma GCC visibility push(default)
 
 // A component frees the components it owns when it is destroyed.
 class TComponent : public TObject {
@@ -108,9 +112,9 @@ public:
   void SetCurrentShiftState(TShiftState shift) { shift_ = shift; }
 
 private:
-  friend struct NativeWindow;
+  friend struct widokan::NativeWindow;
 
-  std::unique_ptr<NativeWindow> window_;
+  std::unique_ptr<widokan::NativeWindow> window_;
   std::string caption_;
   int left_ = 0, top_ = 0, width_ = 640, height_ = 480;
   bool keyPreview_ = false;
@@ -138,6 +142,8 @@ struct TDialogRequest {
   bool OwnerVisible = false; // the owning or main window was shown when the box opened
 };
 using TDialogHandler = std::function<void(const TDialogRequest&)>;
+// Takes a diagnostic line (without the program's name) instead of standard error.
+using TReportHandler = std::function<void(const std::string& Text)>;
 
 class TApplication : public TComponent {
 public:
@@ -177,11 +183,17 @@ public:
   // Runs a handler of a window-system event: whatever it throws is shown, never propagated.
   void Guarded(const std::function<void()>& handler);
 
+  // The application's name: message boxes take it as their title. The program's own name (its
+  // executable's file name) unless a program sets another.
   std::string Title() const;
+  void SetTitle(const std::string& title) { title_ = title; }
 
   // Dialogs go to the handler instead of the screen while one is set.
   void SetDialogHandler(TDialogHandler handler) { dialogHandler_ = std::move(handler); }
   const TDialogHandler& DialogHandler() const { return dialogHandler_; }
+  // Diagnostics (ReportDiagnostic) go to the handler instead of standard error while one is set.
+  void SetReportHandler(TReportHandler handler) { reportHandler_ = std::move(handler); }
+  const TReportHandler& ReportHandler() const { return reportHandler_; }
 
   // Destroys the forms the application owns.
   void DestroyForms();
@@ -200,6 +212,8 @@ private:
   bool quitPending_ = false; // a quit was posted while no Run loop ran
   int exitCode_ = 0;
   TDialogHandler dialogHandler_;
+  TReportHandler reportHandler_;
+  std::string title_;
 };
 
 class TScreen {
@@ -218,6 +232,12 @@ extern TApplication* const Application;
 extern TScreen* const Screen;
 #endif
 
+// Every diagnostic of the framework and its program that needs no dialog (a texture file's reason,
+// a font no face matches, a window system that cannot serve the program): the application's
+// report handler takes it when one is set, otherwise it is one line on standard error,
+// "<program>: <text>", <program> being the running program's name.
+void ReportDiagnostic(const std::string& text);
+
 // A modal message with one OK button; returns when it is dismissed.
 void ShowMessage(const std::string& text);
 // A modal box owned by a window, with a title and an icon; returns the button chosen (IDOK 1).
@@ -228,3 +248,5 @@ int MessageBoxA(HWND owner, const std::string& text, const std::string& title, U
 BOOL ShowWindow(HWND window, int command);
 // Ends the event loop that TApplication::Run is running (see TApplication::PostQuit).
 void PostQuitMessage(int exitCode);
+
+#pragma GCC visibility pop

@@ -8,6 +8,8 @@
 #include <deque>
 #include <numbers>
 
+namespace widokan {
+
 namespace {
 
 OutlinePoint operator+(OutlinePoint a, OutlinePoint b) { return {a.x + b.x, a.y + b.y}; }
@@ -482,3 +484,5 @@ std::size_t VertexCount(const GlyphMesh& mesh) {
     count += 2 * wall.v.size();
   return count;
 }
+
+} // namespace widokan

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace widokan {
+
 struct OutlinePoint {
   double x = 0, y = 0;
   bool operator==(const OutlinePoint&) const = default;
@@ -126,3 +128,5 @@ private:
 // design units. A font that no face backs gives loaded = false; a glyph the face cannot shape
 // gives rejected = true, no contours and the advance the font records.
 GlyphOutline LoadGlyphOutline(HFONT font, DWORD code);
+
+} // namespace widokan

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace widokan;
+
 void CheckPictureSize(std::int64_t width, std::int64_t height) {
   if (width <= 0) throw Exception("a width of " + std::to_string(width) + " pixels is not valid");
   if (height <= 0)

@@ -4,6 +4,8 @@
 // buffer, so a large picture costs no intermediate copy.
 #pragma once
 
+#include "Api.h"
+
 #include "Objects.h"
 #include "Types.h"
 
@@ -11,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#pragma GCC visibility push(default)
 
 // Pictures beyond these sizes are refused as damaged.
 constexpr int MaxPictureSide = 32768;
@@ -90,3 +94,5 @@ public:
 protected:
   void ReadHeader() override;
 };
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string_view>
 
+namespace widokan {
+
 namespace {
 
 struct KeyPair {
@@ -215,3 +217,5 @@ UINT MouseMessageOf(QEvent::Type type, Qt::MouseButton button) {
   default: return 0;
   }
 }
+
+} // namespace widokan

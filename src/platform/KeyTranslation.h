@@ -9,6 +9,8 @@
 
 class QKeyEvent;
 
+namespace widokan {
+
 // The virtual key of an X11 key event, from its keysym; by its keycode for the main-row digits
 // and the extra key of ISO keyboards, whose keysyms other keys bear as well. Keycode 0: unknown,
 // by keysym alone. Never 0.
@@ -29,3 +31,5 @@ WPARAM MouseFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 // The message of a mouse event of the given kind for the button it concerns; 0 for a kind that
 // has none.
 UINT MouseMessageOf(QEvent::Type type, Qt::MouseButton button);
+
+} // namespace widokan

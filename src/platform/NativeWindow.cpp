@@ -16,6 +16,8 @@
 #include <cmath>
 #include <utility>
 
+using namespace widokan;
+
 namespace {
 
 int ToDevicePixels(qreal logical, qreal ratio) {
@@ -24,7 +26,7 @@ int ToDevicePixels(qreal logical, qreal ratio) {
 
 } // namespace
 
-double DevicePixelRatioOf(const DeviceContext* dc) {
+double widokan::DevicePixelRatioOf(const DeviceContext* dc) {
   return dc && dc->window ? dc->window->devicePixelRatio() : 1.0;
 }
 
@@ -35,6 +37,30 @@ NativeWindow::NativeWindow(TForm* owner) : form(owner) {
 
 void NativeWindow::EnsureCreated() {
   if (!handle()) create();
+}
+
+void NativeWindow::LimitSizeTo(int devicePixels) {
+  if (devicePixels <= 0 || devicePixels == sizeLimit_) return;
+  sizeLimit_ = devicePixels;
+  const int logical = std::max(1, static_cast<int>(devicePixels / devicePixelRatio()));
+  setMaximumSize(QSize(logical, logical)); // the window manager is told through the size hints
+  ClampToSizeLimit();
+}
+
+bool NativeWindow::WithinSizeLimit() const {
+  if (sizeLimit_ <= 0) return true;
+  const qreal ratio = devicePixelRatio();
+  return ToDevicePixels(width(), ratio) <= sizeLimit_ &&
+         ToDevicePixels(height(), ratio) <= sizeLimit_;
+}
+
+// A window made larger than the limit behind the program's back (another client, a window
+// manager that ignores the size hints) is asked back within it; true when it was too large.
+bool NativeWindow::ClampToSizeLimit() {
+  if (WithinSizeLimit()) return false;
+  resize(width() > maximumWidth() ? maximumWidth() : width(),
+         height() > maximumHeight() ? maximumHeight() : height());
+  return true;
 }
 
 void NativeWindow::OnDestroyedByWindowSystem() {
@@ -92,6 +118,7 @@ bool NativeWindow::event(QEvent* event) {
   switch (event->type()) {
   case QEvent::Resize:
     QWindow::event(event);
+    if (ClampToSizeLimit()) return true; // the resize back reports the size
     RenewCurrentSurface();
     DispatchSize();
     FitOuterGeometry();

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+namespace widokan {
+
 // Translates the window system's events into window messages for the form's WndProc.
 struct NativeWindow : public QWindow {
   explicit NativeWindow(TForm* form);
@@ -33,6 +35,12 @@ struct NativeWindow : public QWindow {
 
   // Creates the native window if it does not exist yet.
   void EnsureCreated();
+
+  // The largest client area, in device pixels a side, that the rendering context can draw: the
+  // window is kept no larger (a software rasteriser's back buffer of a larger one overflows), and
+  // nothing is drawn while the window system holds it larger anyway.
+  void LimitSizeTo(int devicePixels);
+  bool WithinSizeLimit() const;
 
   // Where the toolkit draws the window's frame itself (Wayland compositors that leave decorations
   // to the client), frames render into an offscreen buffer that the toolkit creates and resizes
@@ -70,6 +78,8 @@ private:
   void FitOuterGeometry();
   void EndHoldOnceFitted();
   void PaintBlank();
+  bool ClampToSizeLimit();
+  int sizeLimit_ = 0;                              // device pixels a side; 0: none known
   Qt::WindowStates lastState_ = Qt::WindowNoState; // the toolkit reports no reliable old state
   std::optional<MouseMessage> heldPress_; // a press that may yet turn out to be a double click
   QBasicTimer heldPressTimer_;            // sends the held press when the event loop comes round
@@ -83,3 +93,5 @@ private:
   QDeadlineTimer fitUntil_;              // the frame is looked for until then
   std::unique_ptr<QBackingStore> blank_; // the picture of a window without rendering
 };
+
+} // namespace widokan

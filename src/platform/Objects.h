@@ -1,9 +1,13 @@
 // The base of the platform's classes and its failure class.
 #pragma once
 
+#include "Api.h"
+
 #include <exception>
 #include <string>
 #include <utility>
+
+#pragma GCC visibility push(default)
 
 class TObject {
 public:
@@ -23,3 +27,5 @@ public:
 private:
   std::string message_;
 };
+
+#pragma GCC visibility pop

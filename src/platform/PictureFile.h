@@ -13,6 +13,8 @@
 #include <string>
 #include <system_error>
 
+namespace widokan {
+
 class PictureFile {
 public:
   // No valid picture file comes near this size; a larger one is refused before it is read.
@@ -71,3 +73,5 @@ private:
   std::ifstream in_;
   std::size_t size_ = 0;
 };
+
+} // namespace widokan

@@ -1,7 +1,14 @@
 #include "Testing.h"
 
+#include "FontFace.h"
+#include "FontRequests.h"
+#include "GraphicsFaults.h"
+
 #include <chrono>
 #include <thread>
+#include <utility>
+
+namespace widokan {
 
 bool WaitUntilExposed(TForm& form, int timeoutMilliseconds) {
   const auto deadline =
@@ -13,3 +20,52 @@ bool WaitUntilExposed(TForm& form, int timeoutMilliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
+
+TFontDescription DescribeFont(HFONT font) {
+  TFontDescription description;
+  if (!font || !font->face) return description;
+  description.loaded = true;
+  description.family = font->family;
+  description.style = font->style;
+  description.file = font->file;
+  description.unitsPerEm = font->face->units_per_EM;
+  description.cellUnits = font->cellUnits;
+  description.pixelsPerEm = font->pixelsPerEm;
+  return description;
+}
+
+TGraphicsFaults& GraphicsFaults() {
+  static TGraphicsFaults faults;
+  return faults;
+}
+
+namespace {
+
+bool& KeptFrames() {
+  static bool keep = false;
+  return keep;
+}
+
+} // namespace
+
+bool FramesKeptAcrossSwaps() { return KeptFrames(); }
+void KeepFramesAcrossSwaps(bool keep) { KeptFrames() = keep; }
+
+namespace {
+
+// The log that records requests; none unless a test keeps one.
+TFontRequestLog*& ActiveRequestLog() {
+  static TFontRequestLog* log = nullptr;
+  return log;
+}
+
+} // namespace
+
+TFontRequestLog::TFontRequestLog() : outer_(std::exchange(ActiveRequestLog(), this)) {}
+TFontRequestLog::~TFontRequestLog() { ActiveRequestLog() = outer_; }
+
+void RecordFontRequest(const LOGFONTA& request) {
+  if (TFontRequestLog* log = ActiveRequestLog()) log->requests_.push_back(request);
+}
+
+} // namespace widokan

@@ -3,9 +3,22 @@
 // window-message protocol, so code above this layer never sees a toolkit type.
 #pragma once
 
+#include "Api.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
+
+// The objects behind the handles below, private to the platform layer (declared before the
+// exported part: they are not part of the interface).
+namespace widokan {
+struct NativeWindow;
+struct DeviceContext;
+struct RenderingContext;
+struct FontObject;
+} // namespace widokan
+
+#pragma GCC visibility push(default)
 
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -29,14 +42,10 @@ using LRESULT = std::intptr_t;
 using TColor = std::int32_t;
 
 // Opaque handles. Each names an object that lives inside the platform layer.
-struct NativeWindow;
-struct DeviceContext;
-struct RenderingContext;
-struct FontObject;
-using HWND = NativeWindow*;
-using HDC = DeviceContext*;
-using HGLRC = RenderingContext*;
-using HFONT = FontObject*;
+using HWND = widokan::NativeWindow*;
+using HDC = widokan::DeviceContext*;
+using HGLRC = widokan::RenderingContext*;
+using HFONT = widokan::FontObject*;
 
 struct TMessage {
   UINT Msg = 0;
@@ -180,8 +189,10 @@ public:
   constexpr bool Contains(Flag f) const { return (bits_ & f) != 0; }
   constexpr bool Empty() const { return bits_ == 0; }
   constexpr unsigned Bits() const { return bits_; }
-  constexpr bool operator==(const TShiftState&) const = default;
+  constexpr bool operator==(const TShiftState& other) const { return bits_ == other.bits_; }
 
 private:
   unsigned bits_ = 0;
 };
+
+#pragma GCC visibility pop

@@ -2,38 +2,29 @@
 
 #include "GraphicsFaults.h"
 #include "NativeWindow.h"
-#include "Testing.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 
 #include <GL/glu.h>
-#include <dlfcn.h>
 
+#include <algorithm>
 #include <memory>
+
+using namespace widokan;
 
 namespace {
 constexpr char kRenderingContextProperty[] = "widokanRenderingContext";
 } // namespace
 
-struct RenderingContext {
+struct widokan::RenderingContext {
   QOpenGLContext context;
   // For tests: a copy of the last presented frame, drawn back after each swap.
   GLuint keptFrame = 0, keptColour = 0;
   int keptWidth = 0, keptHeight = 0;
 };
 
-TGraphicsFaults& GraphicsFaults() {
-  static TGraphicsFaults faults;
-  return faults;
-}
-
 namespace {
-
-bool& FramesKeptAcrossSwaps() {
-  static bool keep = false;
-  return keep;
-}
 
 RenderingContext* RenderingContextOf(QOpenGLContext& context) {
   return static_cast<RenderingContext*>(context.property(kRenderingContextProperty).value<void*>());
@@ -104,8 +95,6 @@ void MakeFrameOpaque(const DeviceContext& dc, QOpenGLContext& context) {
 
 } // namespace
 
-void KeepFramesAcrossSwaps(bool keep) { FramesKeptAcrossSwaps() = keep; }
-
 HDC GetDC(HWND window) { return window ? &window->dc : nullptr; }
 
 int ReleaseDC(HWND window, HDC dc) { return window && dc == &window->dc ? 1 : 0; }
@@ -166,6 +155,24 @@ HGLRC wglCreateContext(HDC dc) {
   return rc.release(); // owned by the caller until wglDeleteContext
 }
 
+namespace {
+
+// The largest square, in pixels a side, that the current context can render into: its viewport
+// and renderbuffer limits; 0 when it reports none.
+int RenderableSide() {
+  constexpr GLenum kMaxRenderbufferSize = 0x84E8; // GL 3.0 and ARB_framebuffer_object
+  GLint viewport[2] = {0, 0}, renderbuffer = 0;
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  glGetIntegerv(kMaxRenderbufferSize, &renderbuffer);
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+  } // an old context knows no renderbuffers: the error is cleared
+  int side = std::min(viewport[0], viewport[1]);
+  if (renderbuffer > 0) side = side > 0 ? std::min(side, renderbuffer) : renderbuffer;
+  return std::max(side, 0);
+}
+
+} // namespace
+
 BOOL wglMakeCurrent(HDC dc, HGLRC rc) {
   if (!rc) { // releases the current context, whatever the device context
     if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
@@ -173,7 +180,9 @@ BOOL wglMakeCurrent(HDC dc, HGLRC rc) {
   }
   if (!dc || GraphicsFaults().MakeCurrent) return FALSE;
   dc->window->EnsureCreated();
-  return rc->context.makeCurrent(dc->window) ? TRUE : FALSE;
+  if (!rc->context.makeCurrent(dc->window)) return FALSE;
+  dc->window->LimitSizeTo(RenderableSide());
+  return TRUE;
 }
 
 BOOL wglDeleteContext(HGLRC rc) {
@@ -200,13 +209,9 @@ BOOL SwapBuffers(HDC dc) {
 }
 
 // GLU's mipmap builder asks the current context for its limits and extensions, and reads a null
-// string when there is none. Interposed here so that, like every GL call, it has no effect
-// without a current context; otherwise it forwards to GLU's own.
-extern "C" GLint GLAPIENTRY gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width,
-                                              GLsizei height, GLenum format, GLenum type,
-                                              const void* data) {
-  using Builder = GLint(GLAPIENTRY*)(GLenum, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*);
-  static const auto glu = reinterpret_cast<Builder>(dlsym(RTLD_NEXT, "gluBuild2DMipmaps"));
-  if (!glu || !QOpenGLContext::currentContext()) return GLU_INVALID_OPERATION;
-  return glu(target, internalFormat, width, height, format, type, data);
+// string when there is none; like every GL call, it has no effect without a current context here.
+GLint GuardedBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsizei height,
+                            GLenum format, GLenum type, const void* data) {
+  if (!QOpenGLContext::currentContext()) return GLU_INVALID_OPERATION;
+  return gluBuild2DMipmaps(target, internalFormat, width, height, format, type, data);
 }

@@ -3,9 +3,15 @@
 // current, stays current on the GUI thread until it is released.
 #pragma once
 
+#include "Api.h"
+
 #include "Types.h"
 
+#include <GL/gl.h>
+
 #include <cstddef>
+
+#pragma GCC visibility push(default)
 
 struct PIXELFORMATDESCRIPTOR {
   WORD nSize;
@@ -56,3 +62,11 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context);
 BOOL wglDeleteContext(HGLRC context);
 // Presents the back buffer; does nothing for a window that is not exposed.
 BOOL SwapBuffers(HDC dc);
+
+// gluBuild2DMipmaps on the current rendering context. With no context current it does nothing
+// and returns GLU_INVALID_OPERATION, as every GL call has no effect then; GLU's own would read
+// the limits of a context that is not there.
+GLint GuardedBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsizei height,
+                            GLenum format, GLenum type, const void* data);
+
+#pragma GCC visibility pop

@@ -1,10 +1,12 @@
 #include "WindowSystem.h"
 
+#include "Forms.h"
 #include "NativeWindow.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QString>
 
 #include <sys/socket.h>
@@ -18,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+namespace widokan {
 
 namespace {
 
@@ -86,6 +90,17 @@ std::string WaylandDisplayProblem() {
   std::exit(1);
 }
 
+// The toolkit cannot do without a thread it asks for: without its X event reader no event
+// arrives, and a caller of its message bus waits for ever for a thread that never ran.
+[[noreturn]] void LeaveForRefusedThread(const QString& message) {
+  // "QThread::start: Thread creation error (<the system's reason>)"
+  const qsizetype open = message.indexOf(QLatin1Char('('));
+  const QString reason = open < 0 ? QStringLiteral("refused")
+                                  : message.mid(open + 1).chopped(message.endsWith(')') ? 1 : 0);
+  LeaveAtOnce("the system refused the window system a thread: " + reason.toLower().toStdString() +
+              " (too low a limit of processes, ulimit -u, or of memory)");
+}
+
 QtMessageHandler& PreviousMessageHandler() {
   static QtMessageHandler previous = nullptr;
   return previous;
@@ -94,6 +109,8 @@ QtMessageHandler& PreviousMessageHandler() {
 void HandleToolkitMessage(QtMsgType type, const QMessageLogContext& context,
                           const QString& message) {
   if (message.startsWith(QLatin1String("The X11 connection broke"))) LeaveForLostDisplay();
+  if (message.startsWith(QLatin1String("QThread::start: Thread creation error")))
+    LeaveForRefusedThread(message);
   if (message.startsWith(QLatin1String("The Wayland connection broke")) ||
       message.startsWith(QLatin1String("The Wayland connection experienced a fatal error")))
     LeaveForLostWaylandDisplay();
@@ -123,9 +140,7 @@ public:
 
 } // namespace
 
-void ReportEnvironmentFailure(const std::string& reason) {
-  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.c_str());
-}
+void ReportEnvironmentFailure(const std::string& reason) { ReportDiagnostic(reason); }
 
 void EnsureDisplayReachable() {
   // The toolkit takes the first of its candidates that it can connect to. When none can be
@@ -169,9 +184,42 @@ void InstallFailureHandlers() {
 
 std::string PlatformName() { return QGuiApplication::platformName().toStdString(); }
 
+namespace {
+
+// The plugins that put the program's windows on a screen. Any other shows its boxes to nobody:
+// minimal and offscreen draw into memory, vkkhrdisplay shows Vulkan surfaces only, and a plugin
+// this list does not know yet is taken to show nothing rather than to wait behind a lost box.
+bool PluginShowsWindows(const std::string& name) {
+  for (const char* plugin : {"xcb", "eglfs", "linuxfb", "vnc", "directfb"})
+    if (name == plugin) return true;
+  return name.starts_with("wayland");
+}
+
+// The toolkit paints its boxes in 16, 24 or 32-bit pixels only: on a screen of fewer bits per
+// pixel (an X server started with depth 8) a box would show nothing and wait for ever.
+constexpr int kLeastPaintableDepth = 15;
+
+bool ScreenCanBePainted() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen && screen->depth() >= kLeastPaintableDepth;
+}
+
+} // namespace
+
 bool WindowsCanBeShown() {
+  return QGuiApplication::instance() && PluginShowsWindows(PlatformName()) && ScreenCanBePainted();
+}
+
+std::string WhyWindowsCannotBeShown() {
   const std::string name = PlatformName();
-  return name != "minimal" && name != "minimalegl" && name != "offscreen";
+  if (PluginShowsWindows(name) && !ScreenCanBePainted()) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return "the screen has " + std::to_string(screen ? screen->depth() : 0) +
+           " bits per pixel, too few to show windows; run the program on a screen of " +
+           std::to_string(kLeastPaintableDepth + 1) + " or more";
+  }
+  return "the window system \"" + name +
+         "\" cannot show windows; run the program on an X11 or Wayland display";
 }
 
 bool ProgramCanRun() {
@@ -181,3 +229,5 @@ bool ProgramCanRun() {
 std::unique_ptr<QAbstractNativeEventFilter> WatchForDestroyedWindows() {
   return std::make_unique<DestroyedWindowFilter>();
 }
+
+} // namespace widokan

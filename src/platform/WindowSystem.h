@@ -8,6 +8,8 @@
 
 class QAbstractNativeEventFilter;
 
+namespace widokan {
+
 // Writes "<program>: <reason>" to standard error.
 void ReportEnvironmentFailure(const std::string& reason);
 
@@ -22,8 +24,11 @@ void InstallFailureHandlers();
 
 // The toolkit's platform plugin, e.g. "xcb", "wayland", "offscreen", "minimal".
 std::string PlatformName();
-// False on plugins that never put a window on a screen: their modal boxes would wait unseen.
+// False where no window of the program can be seen: on plugins that never put one on a screen,
+// and on screens the toolkit cannot paint. Modal boxes would wait unseen there.
 bool WindowsCanBeShown();
+// Why WindowsCanBeShown is false, for the line on standard error.
+std::string WhyWindowsCannotBeShown();
 // False when the program could neither show nor draw anything: every plugin that cannot show
 // windows, except "offscreen" on a reachable display, which renders invisibly as asked.
 bool ProgramCanRun();
@@ -44,3 +49,5 @@ std::unique_ptr<QAbstractNativeEventFilter> WatchForDestroyedWindows();
 // instead of Xlib's own report and exit. In a file of its own: Xlib's names clash with the form
 // library's.
 void InstallXlibIOErrorHandler();
+
+} // namespace widokan

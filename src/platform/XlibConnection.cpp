@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace widokan {
+
 namespace {
 
 int HandleIOError(Display* /*display*/) { LeaveForLostDisplay(); }
@@ -17,3 +19,5 @@ void LeaveForLostDisplay() {
 }
 
 void InstallXlibIOErrorHandler() { XSetIOErrorHandler(HandleIOError); }
+
+} // namespace widokan

@@ -22,6 +22,9 @@
 #include <utility>
 #include <vector>
 
+// The tests reach the platform's internals.
+using namespace widokan;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -10,7 +10,8 @@ start_display
 start_program "$(folder_with probe)" "$probe"
 pid=$PROGRAM_PID
 box=""
-_error_box() { box=$(windows_of "$pid" '^Widokan$' | head -n 1); [ -n "$box" ]; }
+# The probe sets no title: the dialog has the program's own name.
+_error_box() { box=$(windows_of "$pid" "^$(basename "$probe")\$" | head -n 1); [ -n "$box" ]; }
 wait_until 20 _error_box || fail "no error dialog appeared (the program $(kill -0 "$pid" 2>/dev/null && echo runs || echo ended))"
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the program ended without waiting for the dialog"

@@ -45,7 +45,7 @@ ends_with_reason minimal-no-display 'cannot show windows' -u DISPLAY QT_QPA_PLAT
 ends_with_reason offscreen-no-display 'cannot show windows' -u DISPLAY QT_QPA_PLATFORM=offscreen
 start_display
 ends_with_reason minimal 'cannot show windows' QT_QPA_PLATFORM=minimal
-grep -q '^Widokan: Nie udało się pobrać uchwytu kontekstu grafiki$' "$PROGRAM_LOG" ||
+grep -q '^widokan-demo: Nie udało się pobrać uchwytu kontekstu grafiki$' "$PROGRAM_LOG" ||
   fail "minimal: the context message did not reach standard error: $(log_line)"
 
 # offscreen on a reachable display renders invisibly, as asked.

@@ -7,6 +7,9 @@
 #include <array>
 #include <cmath>
 
+// The tests reach the platform's internals.
+using namespace widokan;
+
 namespace {
 
 using Matrix = std::array<double, 16>; // column-major, as OpenGL keeps it

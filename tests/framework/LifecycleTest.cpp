@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// The tests reach the platform's internals.
+using namespace widokan;
+
 namespace {
 
 const std::string kCaptionPrefix = "Widokan, OpenGL ";

@@ -5,6 +5,9 @@
 
 #include <ios>
 
+// The tests reach the platform's internals.
+using namespace widokan;
+
 namespace {
 
 struct X11Case {

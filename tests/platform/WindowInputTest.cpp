@@ -14,6 +14,9 @@
 #include <ostream>
 #include <vector>
 
+// The tests reach the platform's internals.
+using namespace widokan;
+
 namespace {
 
 struct Seen {

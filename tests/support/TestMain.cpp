@@ -7,7 +7,7 @@
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (!::testing::GTEST_FLAG(list_tests)) Application->Initialize();
-  KeepFramesAcrossSwaps(true);
+  widokan::KeepFramesAcrossSwaps(true);
   const int result = RUN_ALL_TESTS();
   Application->Shutdown();
   return result;

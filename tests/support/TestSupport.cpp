@@ -6,6 +6,9 @@
 
 #include <chrono>
 
+// The tests reach the platform's internals.
+using namespace widokan;
+
 DialogCapture::DialogCapture() {
   Application->SetDialogHandler([this](const TDialogRequest& request) {
     dialogs.push_back(request);

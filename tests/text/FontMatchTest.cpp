@@ -3,12 +3,23 @@
 #include "TextTestSupport.h"
 
 #include "platform/GlyphMesh.h"
+#include "platform/Testing.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
+
+// The tests reach the platform's internals.
+using namespace widokan;
 
 namespace {
 
@@ -91,11 +102,52 @@ TEST(FontMatch, RequestsThatNoFaceFileMatchesSaySoOnStandardError) {
                                   {"", true, true}};
   for (const FontRequest& request : requests)
     EXPECT_FALSE(DescribeFont(RequestFont(request).get()).loaded) << request.face;
+  const std::string program = program_invocation_short_name;
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Widokan: no font file matches \"Arial CE\" (bold)\n"
-            "Widokan: no font file matches \"Times New Roman CE\" (italic)\n"
-            "Widokan: no font file matches \"Courier New CE\" (regular)\n"
-            "Widokan: no font file matches \"\" (bold, italic)\n");
+            program + ": no font file matches \"Arial CE\" (bold)\n" + program +
+                ": no font file matches \"Times New Roman CE\" (italic)\n" + program +
+                ": no font file matches \"Courier New CE\" (regular)\n" + program +
+                ": no font file matches \"\" (bold, italic)\n");
+}
+
+// What a font request writes on standard error in a child process that can open no more files.
+std::string RequestWithoutDescriptors(const FontRequest& request) {
+  const std::string log = std::filesystem::temp_directory_path() /
+                          ("widokan-font-reasons-" + std::to_string(::getpid()));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out, STDERR_FILENO);
+    ::close(out);
+    rlimit none{};
+    ::getrlimit(RLIMIT_NOFILE, &none);
+    none.rlim_cur = 3; // descriptors 0 to 2 stay, no other can be opened
+    ::setrlimit(RLIMIT_NOFILE, &none);
+    static_cast<void>(RequestFont(request));
+    std::fflush(nullptr);
+    ::_exit(0);
+  }
+  int status = -1;
+  for (int waited = 0; waited < 1000 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
+    ::usleep(10000);
+  if (::waitpid(child, &status, WNOHANG) == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::filesystem::remove(log);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  return text;
+}
+
+TEST(FontMatch, AFontFileThatCannotBeOpenedGivesTheSystemsReason) {
+  const FontPtr loaded = RequestFont({"Arial CE", true, false}); // fontconfig has its fonts
+  ASSERT_TRUE(DescribeFont(loaded.get()).loaded);
+  const std::string file = DescribeFont(loaded.get()).file;
+  EXPECT_EQ(RequestWithoutDescriptors({"Arial CE", true, false}),
+            std::string(program_invocation_short_name) + ": " + file +
+                ", the font file for \"Arial CE\" (bold), cannot be read: too many open files\n");
 }
 
 TEST(FontMatch, HighCodesMapThroughTheAnsiCodePage) {

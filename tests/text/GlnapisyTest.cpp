@@ -8,6 +8,7 @@
 #include "platform/GlyphMesh.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -16,6 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+// The tests reach the platform's internals.
+using namespace widokan;
 
 namespace {
 
@@ -202,6 +206,31 @@ TEST_F(TextInGl, OutlineMeshesAreTheSameOnWorkerThreadsOrNot) {
   }
 }
 
+// A meshing thread that cannot make its face and tessellator (memory ran out) ends no process:
+// in a child process, every glyph is handed over, empty and in order, and the call returns.
+TEST(OutlineMeshing, WorkersThatRunOutOfMemoryEndNoProcess) {
+  const FontPtr font = RequestFont({"Arial CE", true, false});
+  const pid_t child = ::fork();
+  if (child == 0) {
+    GlyphWorkshopsFail() = true;
+    std::size_t handed = 0, empty = 0;
+    try {
+      MeshGlyphs(*font, 0, 256, 1.0, 0.2, 3, [&](std::size_t i, const GlyphMesh& mesh) {
+        if (i != handed++) ::_exit(2);
+        empty += mesh.walls.empty() && mesh.front.empty() ? 1 : 0;
+      });
+    } catch (...) {
+      ::_exit(3);
+    }
+    ::_exit(handed == 256 && empty == 256 ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: out of order, 3: an exception reached the caller, 4: "
+                                       "glyphs missing or meshed";
+}
+
 // Pixels that a list draws in white on black, the em square filling the window's height.
 int LitPixels(const TForm& form, GLuint list) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -337,7 +366,7 @@ TEST_F(TextInGl, GlyphTheFaceRejectsAdvancesAndDrawsNothing) {
   const DamagedGlyphFile damaged(sound->file, glyphA);
   FontObject font;
   font.request.lfHeight = 30;
-  ASSERT_TRUE(OpenFontFile(font, damaged.Path(), 0));
+  ASSERT_EQ(OpenFontFile(font, damaged.Path(), 0), "");
   const GlyphOutline rejected = LoadGlyphOutline(&font, 'A');
   EXPECT_TRUE(rejected.loaded);
   EXPECT_TRUE(rejected.rejected);

@@ -11,6 +11,9 @@
 #include <numbers>
 #include <set>
 
+// The tests reach the platform's internals.
+using namespace widokan;
+
 namespace {
 
 constexpr double kExtrusion = 0.2;

@@ -17,6 +17,9 @@
 #include <cmath>
 #include <unordered_map>
 
+// The tests reach the platform's internals.
+using namespace widokan;
+
 namespace {
 
 constexpr double kExtrusion = 0.2;

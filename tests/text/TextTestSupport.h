@@ -8,6 +8,9 @@
 #include <cmath>
 #include <memory>
 
+// The text tests reach the platform's internals.
+using namespace widokan;
+
 struct FontRequest {
   const char* face;
   bool bold, italic;

@@ -1,6 +1,6 @@
 // Where the demo finds a data file: the working directory first, then the data folder beside
 // the executable's bin folder, and only plain file names are looked for there.
-#include "platform/DataFolder.h"
+#include "DataFolder.h"
 
 #include <gtest/gtest.h>
 

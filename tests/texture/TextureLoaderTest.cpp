@@ -6,7 +6,9 @@
 #include "Teksturowanie.h"
 #include "TestSupport.h"
 #include "platform/Graphics.h"
+#include "platform/Wgl.h"
 
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -116,7 +118,8 @@ void ExpectFailure(const Texture& t, const std::string& fileName, const std::str
   EXPECT_EQ(t.height, -9);
   ASSERT_EQ(t.dialogs.size(), 1u);
   EXPECT_EQ(t.dialogs[0].Text, "Brak pliku tekstury " + fileName);
-  EXPECT_EQ(t.errors, fileName + ": " + reason + "\n");
+  EXPECT_EQ(t.errors,
+            std::string(program_invocation_short_name) + ": " + fileName + ": " + reason + "\n");
 }
 
 constexpr std::uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF, K = 0x000000,
@@ -780,20 +783,129 @@ TEST(TextureFailure, BufferBeyondMemoryGivesTheMessage) {
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
 #else
   TempDir dir;
-  // 16384 x 16384 in a few bytes: end of bitmap at once. The buffer needs 1 GiB.
-  const std::string name = dir.Write("huge.bmp", Rle8({0, 1}, 16384, 16384).Write());
+  // 8192 x 4096, every pixel set by a run: within the texture budget, and the buffer needs
+  // 128 MiB.
+  Bytes rows;
+  for (int y = 0; y < 4096; ++y) {
+    for (int x = 0; x < 8192; x += 128)
+      rows.insert(rows.end(), {128, 1});
+    rows.insert(rows.end(), {0, 0});
+  }
+  rows.insert(rows.end(), {0, 1});
+  const std::string name = dir.Write("large.bmp", Rle8(rows, 8192, 4096).Write());
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
   std::size_t used = 0;
   std::ifstream("/proc/self/statm") >> used;
   used *= static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   rlimit limited = saved;
-  limited.rlim_cur = used + (std::size_t{256} << 20);
+  limited.rlim_cur = used + (std::size_t{64} << 20);
   ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
   const Texture t = Load(name);
   setrlimit(RLIMIT_AS, &saved);
-  ExpectFailure(t, name, "not enough memory for a 16384 x 16384 picture");
+  ExpectFailure(t, name, "not enough memory for a 8192 x 4096 picture");
 #endif
+}
+
+// Pictures that would take far more than their files hold are refused while only their headers
+// are read: beyond the texture budget, or compressed data that sets almost none of its pixels.
+// Below those bounds they load.
+TEST(TextureFailure, PicturesBeyondWhatTheyHoldAreRefusedBeforeAllocation) {
+  TempDir dir;
+  // 16384 x 16384 at 32 bits a pixel: a sparse file of 1 GiB, read only as far as its headers.
+  const std::string sparse =
+      dir.Write("sparse.bmp", BmpFile{.width = 16384, .height = 16384, .bitCount = 32}.Write());
+  fs::resize_file(sparse, fs::file_size(sparse) + (std::uintmax_t{1} << 30));
+  ExpectFailure(Load(sparse), sparse,
+                "a 16384 x 16384 picture needs 1024 MiB as a texture, more than the 256 MiB a "
+                "texture may take");
+
+  struct RleCase {
+    const char* name;
+    std::int32_t width, height;
+    Bytes data;
+    const char* reason; // nullptr: loads
+  };
+  Bytes fullRows; // 1100 x 1000, every pixel set by runs of 100
+  for (int y = 0; y < 1000; ++y) {
+    for (int x = 0; x < 1100; x += 100)
+      fullRows.insert(fullRows.end(), {100, 2});
+    fullRows.insert(fullRows.end(), {0, 0});
+  }
+  const std::vector<RleCase> cases = {
+      {"end-at-once-16384.bmp",
+       16384,
+       16384,
+       {0, 1},
+       "the compressed pixel data sets 0 of the 268435456 pixels of a 16384 x 16384 picture, too "
+       "few to stand for it"},
+      {"end-after-a-run-4096.bmp",
+       4096,
+       4096,
+       {255, 1, 0, 1},
+       "the compressed pixel data sets 255 of the 16777216 pixels of a 4096 x 4096 picture, too "
+       "few to stand for it"},
+      {"lines-only-2048.bmp", 2048, 2048, Bytes(2 * 2048, 0),
+       "the compressed pixel data sets 0 of the 4194304 pixels of a 2048 x 2048 picture, too few "
+       "to stand for it"},
+      {"end-at-once-1024.bmp", 1024, 1024, {0, 1}, nullptr},
+      {"every-pixel-set-1100.bmp", 1100, 1000, fullRows, nullptr},
+  };
+  for (const RleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = dir.Write(c.name, Rle8(c.data, c.width, c.height).Write());
+    const Texture t = Load(name);
+    if (c.reason) {
+      ExpectFailure(t, name, c.reason);
+    } else {
+      EXPECT_TRUE(t.pixels) << t.errors;
+      EXPECT_EQ(t.width, c.width);
+    }
+  }
+}
+
+// With a rendering context current, a side beyond its largest texture is refused.
+TEST(TextureFailure, SideBeyondTheContextsTexturesIsRefused) {
+  const auto form = Construct<TestScene>(Application);
+  GLint maxSide = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+  ASSERT_GT(maxSide, 0);
+  ASSERT_LT(maxSide, 32768) << "no picture can be wider than this context's textures";
+  TempDir dir;
+  const std::string name =
+      dir.Write("wide.bmp", BmpFile{.width = maxSide + 1,
+                                    .pixels = Bytes((std::size_t(maxSide + 1) * 3 + 3) / 4 * 4)}
+                                .Write());
+  ExpectFailure(Load(name), name,
+                "a " + std::to_string(maxSide + 1) + " x 1 picture is larger than the " +
+                    std::to_string(maxSide) +
+                    " pixels a side that this OpenGL can hold in a "
+                    "texture");
+  const std::string fits = dir.Write(
+      "fits.bmp",
+      BmpFile{.width = maxSide, .pixels = Bytes((std::size_t(maxSide) * 3 + 3) / 4 * 4)}.Write());
+  EXPECT_TRUE(Load(fits).pixels);
+}
+
+// The mipmap builder the demo uploads its textures with: every level on a current context, no
+// effect (and no crash) without one.
+TEST(TextureMipmaps, AreBuiltOnTheCurrentContextOnly) {
+  auto form = ShowForm();
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const std::uint32_t pixels[4 * 2] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF,
+                                       0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+  EXPECT_EQ(GuardedBuild2DMipmaps(GL_TEXTURE_2D, 3, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, pixels), 0);
+  GLint width = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH, &width);
+  EXPECT_EQ(width, 1); // 4x2, 2x1, 1x1
+  glDeleteTextures(1, &texture);
+
+  ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
+  EXPECT_EQ(GuardedBuild2DMipmaps(GL_TEXTURE_2D, 3, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, pixels),
+            GLU_INVALID_OPERATION);
+  ASSERT_TRUE(wglMakeCurrent(form->FDC, form->FRC));
 }
 
 } // namespace
