@@ -133,13 +133,16 @@ if [ "$built" = 1 ]; then
 fi
 
 stage "Tests under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer"
+# On X11: the same code runs on Wayland, where the sanitizers' slow-down also brings out a race
+# inside Qt 6.4's Wayland plugin (a frame callback destroyed by two of its threads, which aborts
+# in libwayland), not one of ours.
 if cmake -S "$root" -B "$asan_build" -DWIDOKAN_WERROR=ON -DWIDOKAN_SANITIZE=ON -DWIDOKAN_BUILD_BENCH=OFF &&
   cmake --build "$asan_build" -j"$jobs"; then
   LD_PRELOAD="$asan_build/libwidokan_keep_libraries_loaded.so" \
   ASAN_OPTIONS=detect_leaks=1 \
   LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_ctest "$asan_build" -LE soak
+    run_ctest "$asan_build" -LE 'soak|wayland'
 else
   echo "FAILED: the sanitizer build" >&2
   failed=$((failed + 1))

@@ -9,13 +9,14 @@
 #       live in a folder of their own: a fresh temporary one, removed when the display stops,
 #       or FOLDER (made if missing), which the caller keeps or removes. On failure it says why
 #       on stderr, with the log, and returns 1.
-#   start_wayland_display [--nested] [--in FOLDER]
+#   start_wayland_display [--nested] [--layout XKB_LAYOUT] [--in FOLDER]
 #       Ends a display started earlier and starts weston as a Wayland compositor, with the
 #       desktop shell and its debugging protocols (weston-screenshooter, weston-debug). Headless
 #       by default: no seat, so no input, and no X display (DISPLAY is unset). With --nested it
 #       first starts a virtual X display as above and runs weston in a window on it: weston's seat
 #       then follows xdotool on DISPLAY. Exports WAYLAND_DISPLAY, XDG_RUNTIME_DIR, XDG_CACHE_HOME
-#       and QT_QPA_PLATFORM=wayland; sets WESTON_PID. Folder and failures as above.
+#       and QT_QPA_PLATFORM=wayland; sets WESTON_PID. The keyboard has the US layout or the
+#       given one. Folder and failures as above.
 #   stop_virtual_display
 #       Ends Xvfb, openbox and weston, removes the temporary folder and restores the environment. Runs
 #       by itself when the calling shell exits: it is added to the caller's EXIT trap (in a
@@ -170,10 +171,11 @@ start_virtual_display() {
 }
 
 start_wayland_display() {
-  local nested=0 folder=""
+  local nested=0 folder="" layout=us
   while [ $# -gt 0 ]; do
     case $1 in
     --nested) nested=1 ;;
+    --layout) layout=$2 && shift ;;
     --in) folder=$2 && shift ;;
     *) echo "start_wayland_display: unknown option $1" >&2 && return 1 ;;
     esac
@@ -189,10 +191,12 @@ start_wayland_display() {
     export XDG_RUNTIME_DIR="$_vd_dir/runtime" XDG_CACHE_HOME="$_vd_dir/cache"
   fi
   _vd_save_env WAYLAND_DISPLAY
-  # No panel: windows are placed on the whole output, as on X. A US layout, as Xvfb's.
+  # No panel: windows are placed on the whole output, as on X. A US layout unless asked, as
+  # Xvfb's. Clients repeat held keys themselves on Wayland; on a loaded machine a release that
+  # comes late would repeat a key that was only tapped, so repeats start after 10 s.
   local config="$_vd_dir/weston.ini" log="$_vd_dir/weston.log" socket="wayland-widokan"
-  printf '[core]\nidle-time=0\n[shell]\npanel-position=none\n[keyboard]\nkeymap_layout=us\n' \
-    >"$config"
+  printf '[core]\nidle-time=0\n[shell]\npanel-position=none\n[keyboard]\nkeymap_layout=%s\nrepeat-delay=10000\n' \
+    "$layout" >"$config"
   local backend=(--backend=headless-backend.so --use-pixman --width=1600 --height=1200)
   [ "$nested" = 0 ] || backend=(--backend=x11-backend.so --use-pixman --width=1280 --height=960)
   weston "${backend[@]}" --config="$config" --socket="$socket" --debug >"$log" 2>&1 &
