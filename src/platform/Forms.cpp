@@ -170,7 +170,7 @@ void TForm::Show() {
 bool TForm::Visible() const { return window_ && window_->isVisible(); }
 
 bool TForm::Exposed() const {
-  return window_ && !window_->gone && window_->isExposed() && window_->WithinSizeLimit();
+  return window_ && !window_->gone && window_->Presentable() && window_->WithinSizeLimit();
 }
 
 void TForm::Close() {

@@ -22,13 +22,15 @@ template <std::size_t N> WORD Lookup(const KeyPair (&table)[N], quint32 key) {
   return found == std::end(table) ? VK_UNMAPPED : found->to;
 }
 
+// The characters of the digit keys 0 to 9 with Shift on a US layout.
+constexpr std::string_view kShiftedDigits = ")!@#$%^&*(";
+
 // A printable ASCII character (0x20 to 0x7E) as the key that bears it on a US layout: the
 // shifted characters map to their key too, letters of either case to the capital.
 WORD VirtualKeyOfCharacter(char c) {
   if (c >= 'a' && c <= 'z') return static_cast<WORD>(c - 'a' + 'A');
   if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ') return static_cast<WORD>(c);
-  constexpr std::string_view shiftedDigits = ")!@#$%^&*(";
-  if (const auto digit = shiftedDigits.find(c); digit != std::string_view::npos)
+  if (const auto digit = kShiftedDigits.find(c); digit != std::string_view::npos)
     return static_cast<WORD>('0' + digit);
   constexpr std::pair<std::string_view, WORD> punctuation[] = {
       {"=+", VK_OEM_PLUS},   {"-_", VK_OEM_MINUS}, {";:", VK_OEM_1}, {",<", VK_OEM_COMMA},
@@ -123,12 +125,24 @@ constexpr KeyPair kQtKeys[] = {{Qt::Key_Escape, VK_ESCAPE},   {Qt::Key_Tab, VK_T
 
 constexpr quint32 kX11KeypadMultiply = 0xffaa, kX11Keypad9 = 0xffb9, kX11KeypadBase = 0xff80;
 constexpr quint32 kX11F1 = 0xffbe, kX11F24 = 0xffd5;
-constexpr quint32 kIsoExtraKeycode = 94; // <LSGT>, in both the evdev and the older keycode sets
+// Keycodes that are the same in the evdev and the older keycode sets.
+constexpr quint32 kIsoExtraKeycode = 94; // <LSGT>
+constexpr quint32 kDigit1Keycode = 10;   // <AE01>; <AE02> to <AE09> follow, then <AE10>, the 0
+constexpr quint32 kDigit0Keycode = 19;
 
 } // namespace
 
 WORD VirtualKeyOfX11Key(quint32 keysym, quint32 keycode) {
   if (keycode == kIsoExtraKeycode) return VK_OEM_102;
+  // The main-row digit keys are digits by their position, whatever the layout puts on them (on
+  // AZERTY the digits take Shift). Elsewhere on the keyboard the characters of the US layout's
+  // shifted digits belong to keys without a code of their own.
+  if (keycode >= kDigit1Keycode && keycode < kDigit0Keycode)
+    return static_cast<WORD>('1' + (keycode - kDigit1Keycode));
+  if (keycode == kDigit0Keycode) return '0';
+  if (keycode != 0 && keysym <= 0x7f &&
+      kShiftedDigits.find(static_cast<char>(keysym)) != std::string_view::npos)
+    return VK_UNMAPPED;
   if (IsPrintableAscii(keysym)) return VirtualKeyOfCharacter(static_cast<char>(keysym));
   if (keysym >= kX11KeypadMultiply && keysym <= kX11Keypad9)
     return VirtualKeyOfKeypadCharacter(static_cast<char>(keysym - kX11KeypadBase));
@@ -164,11 +178,12 @@ WORD VirtualKeyOf(const QKeyEvent& event) {
   return VirtualKeyOfQtKey(event.key(), event.modifiers());
 }
 
+// AltGr (the toolkit's group switch) is Ctrl and Alt together, as Windows reports it.
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers) {
   unsigned bits = 0;
   if (modifiers & Qt::ShiftModifier) bits |= TShiftState::ssShift;
-  if (modifiers & Qt::AltModifier) bits |= TShiftState::ssAlt;
-  if (modifiers & Qt::ControlModifier) bits |= TShiftState::ssCtrl;
+  if (modifiers & (Qt::AltModifier | Qt::GroupSwitchModifier)) bits |= TShiftState::ssAlt;
+  if (modifiers & (Qt::ControlModifier | Qt::GroupSwitchModifier)) bits |= TShiftState::ssCtrl;
   return TShiftState(bits);
 }
 
@@ -180,7 +195,7 @@ WPARAM MouseFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   if (buttons & Qt::XButton1) flags |= MK_XBUTTON1;
   if (buttons & Qt::XButton2) flags |= MK_XBUTTON2;
   if (modifiers & Qt::ShiftModifier) flags |= MK_SHIFT;
-  if (modifiers & Qt::ControlModifier) flags |= MK_CONTROL;
+  if (modifiers & (Qt::ControlModifier | Qt::GroupSwitchModifier)) flags |= MK_CONTROL;
   return flags;
 }
 

@@ -102,7 +102,7 @@ void NativeWindow::PaintBlank() {
 }
 
 void NativeWindow::DispatchPaint() {
-  if (!isExposed()) return;
+  if (!Presentable()) return;
   PaintBlank();
   RenewCurrentSurface();
   Dispatch(WM_PAINT, 0, 0);
@@ -116,23 +116,20 @@ bool NativeWindow::event(QEvent* event) {
   if (SendHeldPressBefore(event)) return true;
 
   switch (event->type()) {
-  case QEvent::Resize: {
+  case QEvent::Resize:
     QWindow::event(event);
     if (ClampToSizeLimit()) return true; // the resize back reports the size
-    const qreal ratio = devicePixelRatio();
-    const int w = ToDevicePixels(width(), ratio), h = ToDevicePixels(height(), ratio);
-    const WPARAM kind = (windowStates() & Qt::WindowMaximized)   ? SIZE_MAXIMIZED
-                        : (windowStates() & Qt::WindowMinimized) ? SIZE_MINIMIZED
-                                                                 : SIZE_RESTORED;
     RenewCurrentSurface();
-    Dispatch(WM_SIZE, kind, MakeMouseLParam(w, h));
+    DispatchSize();
     FitOuterGeometry();
+    EndHoldOnceFitted();
     return true;
-  }
   case QEvent::Expose:
     QWindow::event(event);
+    BeginFit();
     FitOuterGeometry();
     DispatchPaint();
+    EndHoldOnceFitted();
     return true;
   case QEvent::UpdateRequest: DispatchPaint(); return true;
   case QEvent::KeyPress: OnKey(static_cast<QKeyEvent*>(event), WM_KEYDOWN); return true;
@@ -147,6 +144,11 @@ bool NativeWindow::event(QEvent* event) {
     OnStateChange();
     return true;
   case QEvent::Timer:
+    if (static_cast<QTimerEvent*>(event)->timerId() == fitTimer_.timerId()) {
+      FitOuterGeometry();
+      EndHoldOnceFitted();
+      return true;
+    }
     if (static_cast<QTimerEvent*>(event)->timerId() != closeTimer_.timerId())
       return QWindow::event(event);
     closeTimer_.stop();
@@ -159,6 +161,17 @@ bool NativeWindow::event(QEvent* event) {
     return true;
   default: return QWindow::event(event);
   }
+}
+
+// The client size in device pixels; while the window is minimised, that of the restored window.
+void NativeWindow::DispatchSize() {
+  const qreal ratio = devicePixelRatio();
+  const int w = ToDevicePixels(width(), ratio), h = ToDevicePixels(height(), ratio);
+  const WPARAM kind = (windowStates() & Qt::WindowMaximized)   ? SIZE_MAXIMIZED
+                      : (windowStates() & Qt::WindowMinimized) ? SIZE_MINIMIZED
+                                                               : SIZE_RESTORED;
+  sizeSent_ = size();
+  Dispatch(WM_SIZE, kind, MakeMouseLParam(w, h));
 }
 
 void NativeWindow::OnKey(QKeyEvent* event, UINT msg) {
@@ -220,7 +233,11 @@ void NativeWindow::DropHeldPress() {
 }
 
 void NativeWindow::OnWheel(QWheelEvent* event) {
-  const int delta = std::clamp(event->angleDelta().y(), -32768, 32767);
+  // The toolkit turns the vertical wheel into a horizontal one while Alt is held. The wheel's
+  // modifiers change nothing about it here, so it is turned back.
+  QPoint angle = event->angleDelta();
+  if ((event->modifiers() & Qt::AltModifier) && angle.y() == 0) angle = angle.transposed();
+  const int delta = std::clamp(angle.y(), -32768, 32767);
   if (delta == 0) return; // a horizontal wheel
   const QPointF p = event->globalPosition();
   form->SetCurrentShiftState(ShiftStateOf(event->modifiers()));
@@ -232,6 +249,9 @@ void NativeWindow::OnWheel(QWheelEvent* event) {
 void NativeWindow::OnStateChange() {
   const Qt::WindowStates previous = std::exchange(lastState_, windowStates());
   const Qt::WindowStates now = lastState_;
+  // Minimising and restoring keep the window's size, so the toolkit sends no resize; the window
+  // procedure gets a size message each time all the same, before the command's notice.
+  if ((now & Qt::WindowMinimized) != (previous & Qt::WindowMinimized)) DispatchSize();
   if ((now & Qt::WindowMaximized) && !(previous & Qt::WindowMaximized)) {
     Dispatch(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   } else if ((now & Qt::WindowMinimized) && !(previous & Qt::WindowMinimized)) {
@@ -242,16 +262,44 @@ void NativeWindow::OnStateChange() {
   }
 }
 
-// The stored bounds are the outer frame. The frame's extents are known only once the window
-// manager has framed the window, so the geometry is corrected then, once.
+// The stored bounds are the outer frame, whose extents are known only once the window manager
+// has framed the window, and the client is resized to fit then. Where the frame is known at the
+// first expose (as a window manager that frames windows before it maps them makes it), frames
+// wait for the resize that follows (the toolkit reports the size asked for at once, the resize
+// event sends it), half a second at most, so that the first picture on the screen does not jump.
+// A frame that comes later is still fitted, for some seconds after the first expose.
+void NativeWindow::BeginFit() {
+  if (fitBegun_ || !isExposed()) return;
+  fitBegun_ = true;
+  if (!form->FitsOuterFrame() || windowStates() != Qt::WindowNoState) return;
+  fitUntil_.setRemainingTime(5000);
+  fitTimer_.start(10, this);
+}
+
 void NativeWindow::FitOuterGeometry() {
-  if (outerGeometryApplied || !form->FitsOuterFrame() || !isVisible() ||
+  if (!fitBegun_ || outerGeometryApplied_ || !form->FitsOuterFrame() || !isVisible() ||
       windowStates() != Qt::WindowNoState)
     return;
+  // Before the window manager has framed the window the toolkit may report the difference
+  // between two sizes asked for as a frame, negative too.
   const QMargins m = frameMargins();
-  if (m.isNull()) return;
-  outerGeometryApplied = true;
-  resize(std::max(1, form->Width() - m.left() - m.right()),
-         std::max(1, form->Height() - m.top() - m.bottom()));
+  if (m.isNull() || m.left() < 0 || m.right() < 0 || m.top() < 0 || m.bottom() < 0) return;
+  outerGeometryApplied_ = true;
+  fittedSize_ = QSize(std::max(1, form->Width() - m.left() - m.right()),
+                      std::max(1, form->Height() - m.top() - m.bottom()));
+  if (fittedSize_ != sizeSent_) {
+    holdingFrames_ = true;
+    holdUntil_.setRemainingTime(500);
+    fitTimer_.start(10, this);
+  }
+  resize(fittedSize_);
   setFramePosition(QPoint(form->Left(), form->Top()));
+}
+
+void NativeWindow::EndHoldOnceFitted() {
+  if (holdingFrames_ && (sizeSent_ == fittedSize_ || holdUntil_.hasExpired())) {
+    holdingFrames_ = false;
+    DispatchPaint();
+  }
+  if (!holdingFrames_ && (outerGeometryApplied_ || fitUntil_.hasExpired())) fitTimer_.stop();
 }

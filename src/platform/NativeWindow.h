@@ -7,6 +7,7 @@
 
 #include <QBackingStore>
 #include <QBasicTimer>
+#include <QDeadlineTimer>
 #include <QSurfaceFormat>
 #include <QWindow>
 
@@ -22,8 +23,11 @@ struct NativeWindow : public QWindow {
   TForm* form;
   DeviceContext dc;
   QSurfaceFormat candidateFormat; // chosen by ChoosePixelFormat, set by SetPixelFormat
-  bool outerGeometryApplied = false;
-  bool gone = false; // another client destroyed the native window
+  bool gone = false;              // another client destroyed the native window
+
+  // Exposed, and past the wait for the client size that the outer bounds give: frames drawn now
+  // are presented.
+  bool Presentable() const { return isExposed() && !holdingFrames_; }
 
   // The native window was destroyed by another client: nothing more is drawn to it, and the
   // form is closed from the event loop as the close command would close it.
@@ -55,7 +59,8 @@ protected:
 
 private:
   void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
-  void DispatchPaint(); // WM_PAINT, while the window is exposed
+  void DispatchSize();  // WM_SIZE with the window's state and client size
+  void DispatchPaint(); // WM_PAINT, while frames are presented
   void OnKey(class QKeyEvent* event, UINT msg);
   void OnMouse(class QMouseEvent* event);
   struct MouseMessage {
@@ -69,7 +74,9 @@ private:
   void DropHeldPress();
   void OnWheel(class QWheelEvent* event);
   void OnStateChange();
+  void BeginFit();
   void FitOuterGeometry();
+  void EndHoldOnceFitted();
   void PaintBlank();
   bool ClampToSizeLimit();
   int sizeLimit_ = 0;                              // device pixels a side; 0: none known
@@ -77,7 +84,14 @@ private:
   std::optional<MouseMessage> heldPress_; // a press that may yet turn out to be a double click
   QBasicTimer heldPressTimer_;            // sends the held press when the event loop comes round
   QBasicTimer closeTimer_;                // closes the form once its native window is gone
-  std::unique_ptr<QBackingStore> blank_;  // the picture of a window without rendering
+  // Fitting the client to the outer bounds, once the window manager's frame is known.
+  bool fitBegun_ = false, outerGeometryApplied_ = false, holdingFrames_ = false;
+  QSize fittedSize_;                     // the client size asked for, in logical pixels
+  QSize sizeSent_;                       // by the last WM_SIZE, in logical pixels
+  QBasicTimer fitTimer_;                 // looks for the frame until it is known
+  QDeadlineTimer holdUntil_;             // frames are presented at the latest then, fitted or not
+  QDeadlineTimer fitUntil_;              // the frame is looked for until then
+  std::unique_ptr<QBackingStore> blank_; // the picture of a window without rendering
 };
 
 } // namespace widokan

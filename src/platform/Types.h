@@ -163,6 +163,11 @@ constexpr WORD VK_OEM_102 = 0xE2;    // the extra key of ISO keyboards, next to 
 // A key with no virtual-key code of its own (a key of another layout, an unusual function key).
 // No command of the framework or the demo uses it; the key still reaches the form.
 constexpr WORD VK_UNMAPPED = 0xFF;
+static_assert(VK_UNMAPPED != 0 && (VK_UNMAPPED < '0' || VK_UNMAPPED > '9') &&
+                  (VK_UNMAPPED < 'A' || VK_UNMAPPED > 'Z') && VK_UNMAPPED != VK_OEM_PLUS &&
+                  VK_UNMAPPED != VK_OEM_MINUS && VK_UNMAPPED != VK_RETURN &&
+                  VK_UNMAPPED != VK_ESCAPE && VK_UNMAPPED != VK_F1,
+              "the spare code must be no key that runs a command");
 
 // ShowWindow commands.
 constexpr int SW_SHOWMAXIMIZED = 3;

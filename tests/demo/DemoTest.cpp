@@ -5,6 +5,7 @@
 #include "Unit1.h"
 #include "platform/FontRequests.h"
 #include "platform/Testing.h"
+#include "platform/WindowSystem.h"
 
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -48,6 +49,10 @@ public:
     TForm1::SetupLights();
   }
   void Key(WORD key, TShiftState shift = {}) { SendMessageTo(*this, WM_KEYDOWN, key, 0, shift); }
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_SIZE) sizes.push_back({message.WParam, message.LParam});
+    TForm1::WndProc(message);
+  }
 
   // Draws a frame whose "Times 3D" ends with a list that saves the lighting state on the
   // attribute stack, and makes that state current again: the material then reads back as it was
@@ -75,6 +80,7 @@ public:
   }
 
   int frames = 0, actorCalls = 0;
+  std::vector<std::pair<WPARAM, LPARAM>> sizes; // of every WM_SIZE received
   bool texturingAtFrameStart = false;
   GLdouble modelviewAfterActors[16] = {};
   GLdouble modelviewAtLights[16] = {};
@@ -406,8 +412,7 @@ TEST_F(Demo, MissingTexturesAreReportedInOrderBeforeTheWindowShows) {
   }
   ShowExposed(*form, 400, 300);
   const int frames = form->frames;
-  PumpEvents(200);
-  EXPECT_GT(form->frames, frames); // it runs normally
+  EXPECT_TRUE(PumpUntil([&] { return form->frames > frames; })); // it runs normally
   EXPECT_EQ(capture.dialogs.size(), 3u);
 }
 
@@ -416,7 +421,8 @@ TEST_F(Demo, OnlyTheFirstTextureStaysBound) {
   DialogCapture capture;
   auto form = MakeShown();
   EXPECT_EQ(capture.dialogs.size(), 2u);
-  PumpEvents(100);
+  const int frames = form->frames;
+  EXPECT_TRUE(PumpUntil([&] { return form->frames > frames + 2; }));
   EXPECT_EQ(BoundTexture(), static_cast<GLint>(form->FTextures[0]));
 }
 
@@ -641,6 +647,29 @@ TEST_F(Demo, LightingSetUpRestoresBlendingAndTheDemoLights) {
   EXPECT_TRUE(glIsEnabled(GL_LIGHT0)); // a light the demo does not set up keeps its state
 }
 
+// Minimising and restoring through the window system each send a size message, with the client
+// size of the restored window, and so set up the lighting again.
+TEST_F(Demo, MinimiseAndRestoreSetUpTheLightingAgain) {
+  if (PlatformName() == "wayland") GTEST_SKIP() << "a Wayland client is told nothing of minimising";
+  UseTextures({});
+  DialogCapture capture;
+  auto form = MakeShown();
+  const std::pair<WPARAM, LPARAM> minimised{SIZE_MINIMIZED, MakeMouseLParam(400, 300)},
+      restored{SIZE_RESTORED, MakeMouseLParam(400, 300)};
+  for (const auto& [command, size] :
+       {std::pair{SC_MINIMIZE, minimised}, std::pair{SC_RESTORE, restored}}) {
+    SCOPED_TRACE(command == SC_MINIMIZE ? "minimise" : "restore");
+    form->Key('1');
+    ASSERT_FALSE(glIsEnabled(GL_LIGHT1));
+    form->sizes.clear();
+    SendMessageTo(*form, WM_SYSCOMMAND, command); // as the frame's button asks for it
+    ASSERT_TRUE(PumpUntil([&] { return !form->sizes.empty(); }, 5000)) << "no size message";
+    PumpUntil([&] { return form->sizes.back() == size; }, 2000);
+    EXPECT_EQ(form->sizes.back(), size);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+  }
+}
+
 TEST_F(Demo, HelpBoxShowsTheKeyList) {
   UseTextures({});
   DialogCapture capture;
@@ -672,7 +701,8 @@ TEST_F(Demo, SceneKeepsTurningBehindTheHelpBox) {
   capture.onDialog = [&](const TDialogRequest& box) {
     if (box.Title != "TWidokan") return;
     const int before = form->frames;
-    PumpEvents(200); // the box's own loop keeps timers and paints going
+    // the box's own loop keeps timers and paints going
+    PumpUntil([&] { return form->frames - before > 5; });
     framesWhileOpen = form->frames - before;
   };
   form->Key(VK_F1);

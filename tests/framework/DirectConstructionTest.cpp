@@ -34,8 +34,7 @@ TEST(DirectConstruction, ShowCompletesTheConstructionAndSaysHowToCreateForms) {
   EXPECT_TRUE(form.ConstructionCompleted());
   EXPECT_EQ(form.afterConstructionCalls, 1);
   EXPECT_NE(form.FRC, nullptr);
-  PumpEvents(50);
-  EXPECT_GT(form.actorCalls, 0); // it draws like any other form
+  EXPECT_TRUE(PumpUntil([&] { return form.actorCalls > 0; })); // it draws like any other form
 }
 
 TEST(DirectConstruction, AFormMadeByConstructIsCompletedOnceAndShownSilently) {

@@ -85,7 +85,7 @@ TEST(Entry, ExceptionInAnEventHandlerIsShownAndTheLoopGoesOn) {
     if (++ticks == 2) throw Exception("w obsłudze zdarzenia");
   };
   form->StartRotation(0, 0, 0);
-  PumpEvents(200);
+  ASSERT_TRUE(PumpUntil([&] { return ticks > 3; }));
   ASSERT_EQ(capture.dialogs.size(), 1u);
   EXPECT_EQ(capture.dialogs[0].Text, "w obsłudze zdarzenia");
   EXPECT_GT(ticks, 3);

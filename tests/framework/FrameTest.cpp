@@ -114,6 +114,52 @@ TEST(Frame, RoomStaysFixedToTheViewer) {
   EXPECT_EQ(ReadPixel(*form, 160, 120), (Rgba{0, 0, 0, ReadPixel(*form, 160, 120).a}));
 }
 
+// The room seen from the eye: its back wall, 24.9 deep and 6 wide, a square 2 * 3 / 24.9 * 3
+// of the view's width (115.7 pixels of 320) around the centre, lit full on by a light along the
+// view axis; the walls, ceiling and floor around it, parallel to that light, at the ambient
+// light alone; the scene at 10 in front of the back wall, not behind it.
+TEST(Frame, RoomWallsStandWhereTheyBelongAndTheSceneShowsInside) {
+  auto form = ShowForm(320, 240);
+  form->lights = [] {
+    const GLfloat along[4] = {0, 0, 1, 0}, white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 1};
+    glPushMatrix();
+    glLoadIdentity();
+    glLightfv(GL_LIGHT0, GL_POSITION, along);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+    glEnable(GL_LIGHT0);
+    glPopMatrix();
+  };
+  form->actors = [] { // a small unlit red square at the origin
+    glDisable(GL_LIGHTING);
+    glColor3f(1, 0, 0);
+    glRectf(-0.2f, -0.2f, 0.2f, 0.2f);
+    glEnable(GL_LIGHTING);
+  };
+  form->UpdateProjection();
+  form->SetNieruchomyPokoj(true);
+  form->DrawScene();
+
+  const auto backWall = [&](int x, int y) {
+    const Rgba p = ReadPixel(*form, x, y);
+    return p.r == 0 && p.g == 0 && p.b > 200;
+  };
+  const auto sideWall = [&](int x, int y) {
+    const Rgba p = ReadPixel(*form, x, y);
+    return p.r == 0 && p.g == 0 && p.b > 40 && p.b < 120;
+  };
+  // The back wall's edges lie at 102.2 and 217.8 across, 62.2 and 177.8 down.
+  for (auto [x, y] : {std::pair{106, 120}, std::pair{214, 120}, std::pair{160, 66},
+                      std::pair{160, 174}, std::pair{110, 70}, std::pair{210, 170}})
+    EXPECT_TRUE(backWall(x, y)) << "no back wall at (" << x << ", " << y << ")";
+  for (auto [x, y] :
+       {std::pair{98, 120}, std::pair{222, 120}, std::pair{160, 58}, std::pair{160, 182},
+        std::pair{5, 120}, std::pair{315, 120}, std::pair{160, 3}, std::pair{160, 236}})
+    EXPECT_TRUE(sideWall(x, y)) << "no wall, ceiling or floor at (" << x << ", " << y << ")";
+  EXPECT_EQ(ReadPixel(*form, 160, 120), (Rgba{255, 0, 0, ReadPixel(*form, 160, 120).a}))
+      << "the scene is hidden";
+}
+
 TEST(Frame, AxesShowWorldInWhiteAndObjectInLightBlue) {
   auto form = ShowForm(200, 200);
   form->lights = [] {};
@@ -168,14 +214,19 @@ TEST(Frame, AWindowNotYetShownDrawsNothingUntilItsFirstExposedFrame) {
   EXPECT_EQ(rgb(), (std::array<int, 3>{0, 255, 0}));
 }
 
+// On a shown window, so that the frame runs in full: every OpenGL call without a context.
 TEST(Frame, WithoutAContextAFrameDoesNothing) {
   DialogCapture capture;
   GraphicsFaults().CreateContext = true;
   auto form = Construct<TestScene>(Application);
   GraphicsFaults() = {};
+  ShowExposed(*form, 200, 150);
+  ASSERT_TRUE(form->Exposed());
+  const int frames = form->frames, actorCalls = form->actorCalls;
   form->Send(WM_PAINT);
   form->Send(WM_SIZE);
-  EXPECT_EQ(form->frames, 2);
+  EXPECT_EQ(form->frames, frames + 2);
+  EXPECT_EQ(form->actorCalls, actorCalls + 2);
   EXPECT_EQ(glGetString(GL_VERSION), nullptr);
 }
 

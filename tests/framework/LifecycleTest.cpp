@@ -1,11 +1,14 @@
 // Construction, projection, the window procedure's keys and system commands, and the about box.
 #include "TestSupport.h"
 #include "platform/GraphicsFaults.h"
+#include "platform/WindowSystem.h"
 
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 // The tests reach the platform's internals.
 using namespace widokan;
@@ -63,9 +66,14 @@ TEST_P(ConstructionFault, IsShownAndConstructionCompletes) {
   for (const auto& d : capture.dialogs)
     texts.push_back(d.Text);
   EXPECT_EQ(texts, c.messages);
-  // Without a context the caption carries no version, and frames and the about box still work.
+  // Without a context the caption carries no version, and frames on the shown window and the
+  // about box still work.
   EXPECT_EQ(form->Caption(), kCaptionPrefix);
+  ShowExposed(*form, 200, 150);
+  ASSERT_TRUE(form->Exposed());
+  const int actorCalls = form->actorCalls;
   form->DrawScene();
+  EXPECT_EQ(form->actorCalls, actorCalls + 1);
   form->TWidokan::ShowAbout();
   ASSERT_EQ(capture.dialogs.size(), c.messages.size() + 1);
   EXPECT_NE(capture.dialogs.back().Text.find("OpenGL, wersja \nGLU"), std::string::npos);
@@ -118,6 +126,34 @@ TEST(Projection, FollowsTheClientProportions) {
   ExpectFrustum(400, 800, -0.2, 0.2);
 }
 
+// A form placed by its outer bounds gets its client size only once the window manager has framed
+// it; no frame is presented before that, so the picture never jumps.
+TEST(Projection, TheFirstPresentedFrameHasTheClientSizeThatStays) {
+  struct PlacedScene : TestScene {
+    explicit PlacedScene(TComponent* owner) : TestScene(owner) { SetBounds(150, 120, 500, 400); }
+  };
+  auto form = Construct<PlacedScene>(Application);
+  std::vector<std::array<GLint, 4>> viewports; // of each frame that reaches the actors
+  form->actors = [&] {
+    std::array<GLint, 4> v{};
+    glGetIntegerv(GL_VIEWPORT, v.data());
+    viewports.push_back(v);
+  };
+  form->StartRotation(0, 0, 0); // a frame every 10 ms, as a spinning scene draws them
+  form->Show();
+  ASSERT_TRUE(PumpUntil([&] { return viewports.size() >= 10; }));
+  // The X window manager's frame came off the outer size (on Wayland the toolkit's frame does, or
+  // there is none).
+  if (PlatformName() == "xcb") {
+    EXPECT_LT(form->ClientHeight(), 400);
+  }
+  form->Send(WM_PAINT);
+  ASSERT_FALSE(viewports.empty());
+  const std::array<GLint, 4> final = {0, 0, form->ClientWidth(), form->ClientHeight()};
+  for (std::size_t i = 0; i < viewports.size(); ++i)
+    EXPECT_EQ(viewports[i], final) << "frame " << i << " of " << viewports.size();
+}
+
 TEST(Projection, ZeroSizedClientDoesNotFail) {
   auto form = Construct<TestScene>(Application);
   for (auto [w, h] : {std::pair{0, 200}, std::pair{200, 0}}) {
@@ -139,20 +175,19 @@ TEST(Keys, EnterTogglesMaximisedAndFrameCommandsAreTracked) {
   auto form = ShowForm();
   form->Send(WM_KEYDOWN, VK_RETURN);
   EXPECT_TRUE(form->FFullScreen);
-  PumpEvents(300);
-  EXPECT_GT(form->ClientWidth(), 400); // maximised on the 1600 x 1200 test screen
+  // maximised on the 1600 x 1200 test screen
+  EXPECT_TRUE(PumpUntil([&] { return form->ClientWidth() > 400; })) << form->ClientWidth();
   form->Send(WM_KEYDOWN, VK_RETURN);
   EXPECT_FALSE(form->FFullScreen);
-  PumpEvents(300);
-  EXPECT_EQ(form->ClientWidth(), 320);
+  EXPECT_TRUE(PumpUntil([&] { return form->ClientWidth() == 320; })) << form->ClientWidth();
 
   // Maximise and restore through the window system, not through the framework.
   ShowWindow(form->Handle(), SW_SHOWMAXIMIZED);
-  PumpEvents(300);
-  EXPECT_TRUE(form->FFullScreen);
+  EXPECT_TRUE(PumpUntil([&] { return form->FFullScreen; }));
+  EXPECT_GT(form->ClientWidth(), 400);
   ShowWindow(form->Handle(), SW_RESTORE);
-  PumpEvents(300);
-  EXPECT_FALSE(form->FFullScreen);
+  EXPECT_TRUE(PumpUntil([&] { return !form->FFullScreen; }));
+  EXPECT_TRUE(PumpUntil([&] { return form->ClientWidth() == 320; })) << form->ClientWidth();
 
   // The commands themselves, as the frame's buttons send them (low four bits are reserved).
   form->Send(WM_SYSCOMMAND, SC_MAXIMIZE | 0x2);

@@ -151,10 +151,19 @@ TEST_F(Rotation, EndlessSpinNeverStalls) {
 }
 
 TEST_F(Rotation, TheTimerDrawsAFramePerTick) {
+  int ticks = 0;
+  const auto tick = form->FRotationTimer->OnTimer;
+  form->FRotationTimer->OnTimer = [&](TObject* sender) {
+    ++ticks;
+    tick(sender);
+  };
+  const int frames = form->frames;
   form->StartRotation(0, 0, 0);
-  PumpEvents(300);
-  EXPECT_GE(form->frames, 10); // nominally 30; a loaded machine may deliver fewer
-  EXPECT_LE(form->frames, 40);
+  ASSERT_TRUE(PumpUntil([&] { return ticks >= 20; }));
+  form->FRotationTimer->SetEnabled(false);
+  // One frame a tick; a paint of the window system's may come in between.
+  EXPECT_GE(form->frames - frames, ticks);
+  EXPECT_LE(form->frames - frames, ticks + 2);
 }
 
 } // namespace

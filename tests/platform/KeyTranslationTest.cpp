@@ -50,6 +50,38 @@ TEST(KeyTranslation, X11KeysymsGiveTheirVirtualKeys) {
       {'}', 0, VK_OEM_6},
       {'\'', 0, VK_OEM_7},
       {'"', 0, VK_OEM_7},
+      // the main-row digit keys by position, whatever they bear: US with Shift, AZERTY (French),
+      // QWERTZ (German) with Shift, Polish with AltGr
+      {'!', 10, '1'},
+      {')', 19, '0'},
+      {'&', 10, '1'},
+      {0xe9, 11, '2'}, // eacute
+      {'"', 12, '3'},
+      {'\'', 13, '4'},
+      {'(', 14, '5'},
+      {'-', 15, '6'},
+      {0xe8, 16, '7'}, // egrave
+      {'_', 17, '8'},
+      {0xe7, 18, '9'}, // ccedilla
+      {0xe0, 19, '0'}, // agrave
+      {'1', 10, '1'},
+      {0xa7, 12, '3'}, // section sign
+      {'=', 19, '0'},
+      {0xb2, 11, '2'}, // twosuperior
+      // the characters of the US shifted digits on other keys: AZERTY ')', '*', '$' and '!';
+      // German AltGr+Q
+      {')', 20, VK_UNMAPPED},
+      {'*', 51, VK_UNMAPPED},
+      {'$', 35, VK_UNMAPPED},
+      {'!', 61, VK_UNMAPPED},
+      {'@', 24, VK_UNMAPPED},
+      // letters by the layout's letter: A on AZERTY where US has Q, Z on QWERTZ where US has Y
+      {'a', 24, 'A'},
+      {'z', 29, 'Z'},
+      // the ISO layouts' equals and minus keys where the US layout has them
+      {'=', 21, VK_OEM_PLUS},
+      {'+', 35, VK_OEM_PLUS},
+      {'-', 61, VK_OEM_MINUS},
       // the extra key of ISO keyboards, whatever it bears
       {'<', 94, VK_OEM_102},
       {'>', 94, VK_OEM_102},
@@ -61,8 +93,11 @@ TEST(KeyTranslation, X11KeysymsGiveTheirVirtualKeys) {
       {0xff56, 0, VK_NEXT},
       {0xff63, 0, VK_INSERT},
       {0xffff, 0, VK_DELETE},
-      {0xff51, 0, VK_LEFT},
-      {0xff54, 0, VK_DOWN},
+      // the arrows by number, so that a code swapped between two of them shows
+      {0xff51, 0, 37},
+      {0xff52, 0, 38},
+      {0xff53, 0, 39},
+      {0xff54, 0, 40},
       {0xff08, 0, VK_BACK},
       {0xff09, 0, VK_TAB},
       {0xfe20, 0, VK_TAB},
@@ -157,6 +192,11 @@ TEST(KeyTranslation, ToolkitKeysGiveTheSameVirtualKeys) {
                           {Qt::Key_Home, pad, VK_HOME},
                           {Qt::Key_Clear, pad, VK_CLEAR},
                           {Qt::Key_Home, none, VK_HOME},
+                          {Qt::Key_Left, none, 37},
+                          {Qt::Key_Up, none, 38},
+                          {Qt::Key_Right, none, 39},
+                          {Qt::Key_Down, none, 40},
+                          {Qt::Key_Up, pad, 38}, // keypad 8 without Num Lock
                           {Qt::Key_End, none, VK_END},
                           {Qt::Key_PageUp, none, VK_PRIOR},
                           {Qt::Key_PageDown, none, VK_NEXT},
@@ -183,19 +223,15 @@ TEST(KeyTranslation, ToolkitKeysGiveTheSameVirtualKeys) {
         << std::hex << "key 0x" << c.key << ", modifiers 0x" << c.modifiers.toInt();
 }
 
-// Every key reaches the form with a code, and a key without one of its own runs no command.
-TEST(KeyTranslation, EveryKeyGetsACodeAndTheSpareCodeRunsNoCommand) {
+// Every key reaches the form with a code (the spare code's own value is checked where it is
+// defined).
+TEST(KeyTranslation, EveryKeyGetsACode) {
   for (quint32 keysym = 0; keysym <= 0xffff; ++keysym)
     ASSERT_NE(VirtualKeyOfX11Key(keysym, 0), 0) << std::hex << keysym;
   for (int key = 0; key <= 0xff; ++key)
     ASSERT_NE(VirtualKeyOfQtKey(key, Qt::NoModifier), 0) << std::hex << key;
   for (int key = Qt::Key_Escape; key <= Qt::Key_Direction_R; ++key)
     ASSERT_NE(VirtualKeyOfQtKey(key, Qt::NoModifier), 0) << std::hex << key;
-
-  const WORD commandKeys[] = {'0', '1', '2', '3', '4', '5', '6',       '7',       'A',
-                              'B', 'M', 'N', 'T', 187, 189, VK_RETURN, VK_ESCAPE, VK_F1};
-  for (WORD key : commandKeys)
-    EXPECT_NE(VK_UNMAPPED, key);
 }
 
 TEST(KeyTranslation, ModifiersGiveTheShiftState) {
@@ -205,7 +241,10 @@ TEST(KeyTranslation, ModifiersGiveTheShiftState) {
       {Qt::ControlModifier, TShiftState::ssCtrl},
       {Qt::AltModifier, TShiftState::ssAlt},
       {Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, 7},
-      {Qt::MetaModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier, 0}};
+      // AltGr, the toolkit's group switch, is Ctrl and Alt
+      {Qt::GroupSwitchModifier, TShiftState::ssCtrl | TShiftState::ssAlt},
+      {Qt::GroupSwitchModifier | Qt::ShiftModifier, 7},
+      {Qt::MetaModifier | Qt::KeypadModifier, 0}};
   for (auto [modifiers, bits] : cases)
     EXPECT_EQ(ShiftStateOf(modifiers).Bits(), bits) << std::hex << modifiers.toInt();
 }
@@ -226,7 +265,8 @@ TEST(MouseTranslation, ButtonsAndModifiersGiveTheKeyFlags) {
       {Qt::LeftButton | Qt::RightButton, Qt::NoModifier, MK_LBUTTON | MK_RBUTTON},
       {Qt::LeftButton, Qt::ShiftModifier, MK_LBUTTON | MK_SHIFT},
       {Qt::RightButton, Qt::ControlModifier, MK_RBUTTON | MK_CONTROL},
-      {Qt::LeftButton, Qt::AltModifier | Qt::MetaModifier, MK_LBUTTON}, // no flag for these
+      {Qt::LeftButton, Qt::GroupSwitchModifier, MK_LBUTTON | MK_CONTROL}, // AltGr holds Ctrl
+      {Qt::LeftButton, Qt::AltModifier | Qt::MetaModifier, MK_LBUTTON},   // no flag for these
   };
   for (const Case& c : cases)
     EXPECT_EQ(MouseFlagsOf(c.buttons, c.modifiers), c.flags)

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,14 @@ public:
   void WndProc(TMessage& message) override {
     const bool input = (message.Msg >= WM_KEYDOWN && message.Msg <= WM_KEYUP) ||
                        (message.Msg >= WM_MOUSEMOVE && message.Msg <= WM_XBUTTONDBLCLK);
-    if (input) seen.push_back({message.Msg, message.WParam, CurrentShiftState().Bits()});
+    if (input) {
+      seen.push_back({message.Msg, message.WParam, CurrentShiftState().Bits()});
+      positions.push_back(message.LParam);
+    }
     TForm::WndProc(message);
   }
   std::vector<Seen> seen;
+  std::vector<LPARAM> positions; // the LParam of each message in `seen`
 };
 
 void SendMouse(TForm& form, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
@@ -79,6 +84,15 @@ TEST_F(WindowInput, EveryKeyReachesTheFormWithItsCode) {
       {0x6e, 57, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier, 'N',
        TShiftState::ssCtrl | TShiftState::ssAlt},
       {0, 0, Qt::Key_End, Qt::NoModifier, VK_END, 0}, // no keysym: the toolkit's key code serves
+      // AZERTY: the 1 key unshifted types '&', with Shift the digit; ')' beside the 0 key
+      {0x26, 10, Qt::Key_Ampersand, Qt::NoModifier, '1', 0},
+      {0x31, 10, Qt::Key_1, Qt::ShiftModifier, '1', TShiftState::ssShift},
+      {0x29, 20, Qt::Key_ParenRight, Qt::NoModifier, VK_UNMAPPED, 0},
+      // German AltGr+Q types '@', AltGr+2 '²': Ctrl and Alt held
+      {0x40, 24, Qt::Key_At, Qt::GroupSwitchModifier, VK_UNMAPPED,
+       TShiftState::ssCtrl | TShiftState::ssAlt},
+      {0xb2, 11, Qt::Key_twosuperior, Qt::GroupSwitchModifier, '2',
+       TShiftState::ssCtrl | TShiftState::ssAlt},
   };
   for (const Case& c : cases) {
     form->seen.clear();
@@ -89,6 +103,206 @@ TEST_F(WindowInput, EveryKeyReachesTheFormWithItsCode) {
     EXPECT_EQ(form->seen,
               (std::vector<Seen>{{WM_KEYDOWN, c.vk, c.shift}, {WM_KEYUP, c.vk, c.shift}}))
         << std::hex << "keysym 0x" << c.keysym;
+  }
+}
+
+// Each pointer event as its message: the kind and button, the MK_ flags of the buttons held and
+// of Shift and Ctrl, and the position (x low, y high, whole pixels towards minus infinity; left
+// of or above the window wrapped into the upper half of 16 bits). The wheel's position is the
+// pointer's on the screen; its modifiers never stop it.
+TEST_F(WindowInput, PointerEventsArriveAsTheirMessages) {
+  struct Case {
+    const char* name;
+    QEvent::Type type;
+    Qt::MouseButton button;
+    Qt::MouseButtons held;
+    Qt::KeyboardModifiers modifiers;
+    QPointF at;
+    QPoint wheel; // angle delta of a wheel event
+    UINT msg;     // 0: no message
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  const Qt::KeyboardModifiers none = Qt::NoModifier;
+  const QPointF screen = form->Handle()->mapToGlobal(QPointF(0, 0));
+  const auto onScreen = [&](int x, int y) {
+    return MakeMouseLParam(static_cast<int>(screen.x()) + x, static_cast<int>(screen.y()) + y);
+  };
+  const Case cases[] = {
+      {"move without a button",
+       QEvent::MouseMove,
+       Qt::NoButton,
+       Qt::NoButton,
+       none,
+       {30, 7},
+       {},
+       WM_MOUSEMOVE,
+       0,
+       0x0007001E},
+      {"left press",
+       QEvent::MouseButtonPress,
+       Qt::LeftButton,
+       Qt::LeftButton,
+       none,
+       {300, 2},
+       {},
+       WM_LBUTTONDOWN,
+       MK_LBUTTON,
+       0x0002012C},
+      {"left drag with Shift",
+       QEvent::MouseMove,
+       Qt::NoButton,
+       Qt::LeftButton,
+       Qt::ShiftModifier,
+       {4.75, 9.5},
+       {},
+       WM_MOUSEMOVE,
+       MK_LBUTTON | MK_SHIFT,
+       0x00090004},
+      {"left release",
+       QEvent::MouseButtonRelease,
+       Qt::LeftButton,
+       Qt::NoButton,
+       none,
+       {5, 6},
+       {},
+       WM_LBUTTONUP,
+       0,
+       0x00060005},
+      {"right drag with Ctrl, one pixel left of the window",
+       QEvent::MouseMove,
+       Qt::NoButton,
+       Qt::RightButton,
+       Qt::ControlModifier,
+       {-1, 40},
+       {},
+       WM_MOUSEMOVE,
+       MK_RBUTTON | MK_CONTROL,
+       0x0028FFFF},
+      {"a fraction left of the window is the pixel left of it",
+       QEvent::MouseMove,
+       Qt::NoButton,
+       Qt::RightButton,
+       none,
+       {-0.25, 3},
+       {},
+       WM_MOUSEMOVE,
+       MK_RBUTTON,
+       0x0003FFFF},
+      {"ten pixels left, one above",
+       QEvent::MouseMove,
+       Qt::NoButton,
+       Qt::LeftButton,
+       none,
+       {-10, -1},
+       {},
+       WM_MOUSEMOVE,
+       MK_LBUTTON,
+       static_cast<LPARAM>(0xFFFFFFF6)},
+      {"right press with the left held",
+       QEvent::MouseButtonPress,
+       Qt::RightButton,
+       Qt::LeftButton | Qt::RightButton,
+       none,
+       {1, 65},
+       {},
+       WM_RBUTTONDOWN,
+       MK_LBUTTON | MK_RBUTTON,
+       0x00410001},
+      {"right release",
+       QEvent::MouseButtonRelease,
+       Qt::RightButton,
+       Qt::NoButton,
+       none,
+       {2, 3},
+       {},
+       WM_RBUTTONUP,
+       0,
+       0x00030002},
+      {"middle press",
+       QEvent::MouseButtonPress,
+       Qt::MiddleButton,
+       Qt::MiddleButton,
+       none,
+       {8, 9},
+       {},
+       WM_MBUTTONDOWN,
+       MK_MBUTTON,
+       0x00090008},
+      {"wheel away from the user",
+       QEvent::Wheel,
+       Qt::NoButton,
+       Qt::NoButton,
+       none,
+       {10, 20},
+       {0, 120},
+       WM_MOUSEWHEEL,
+       0x00780000,
+       onScreen(10, 20)},
+      {"wheel towards the user with Shift and the left button",
+       QEvent::Wheel,
+       Qt::NoButton,
+       Qt::LeftButton,
+       Qt::ShiftModifier,
+       {10, 20},
+       {0, -240},
+       WM_MOUSEWHEEL,
+       0xFF100000 | MK_LBUTTON | MK_SHIFT,
+       onScreen(10, 20)},
+      // The toolkit turns the vertical wheel with Alt into a horizontal one.
+      {"wheel with Alt",
+       QEvent::Wheel,
+       Qt::NoButton,
+       Qt::NoButton,
+       Qt::AltModifier,
+       {10, 20},
+       {120, 0},
+       WM_MOUSEWHEEL,
+       0x00780000,
+       onScreen(10, 20)},
+      {"wheel with Alt, as a platform that leaves it vertical sends it",
+       QEvent::Wheel,
+       Qt::NoButton,
+       Qt::NoButton,
+       Qt::AltModifier,
+       {10, 20},
+       {0, -120},
+       WM_MOUSEWHEEL,
+       0xFF880000,
+       onScreen(10, 20)},
+      {"horizontal wheel",
+       QEvent::Wheel,
+       Qt::NoButton,
+       Qt::NoButton,
+       none,
+       {10, 20},
+       {120, 0},
+       0,
+       0,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->seen.clear();
+    form->positions.clear();
+    if (c.type == QEvent::Wheel) {
+      QWheelEvent event(c.at, form->Handle()->mapToGlobal(c.at), {}, c.wheel, c.held, c.modifiers,
+                        Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(form->Handle(), &event);
+    } else {
+      QMouseEvent event(c.type, c.at, form->Handle()->mapToGlobal(c.at), c.button, c.held,
+                        c.modifiers);
+      QCoreApplication::sendEvent(form->Handle(), &event);
+    }
+    Application->ProcessMessages(); // a press goes out once the event loop comes round
+    if (c.msg == 0) {
+      EXPECT_TRUE(form->seen.empty());
+      continue;
+    }
+    ASSERT_EQ(form->seen.size(), 1u);
+    EXPECT_EQ(form->seen[0].msg, c.msg);
+    EXPECT_EQ(form->seen[0].wParam, c.wParam) << std::hex << form->seen[0].wParam;
+    EXPECT_EQ(form->positions[0], c.lParam) << std::hex << form->positions[0];
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 // The tests reach the platform's internals.
 using namespace widokan;
 
@@ -35,6 +37,16 @@ void TestScene::Send(UINT msg, WPARAM wParam, LPARAM lParam, TShiftState shift) 
 }
 
 void PumpEvents(int milliseconds) { Application->ProcessMessagesFor(milliseconds); }
+
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    PumpEvents(5);
+  }
+  return true;
+}
 
 void ShowExposed(TForm& form, int clientWidth, int clientHeight) {
   form.SetClientSize(clientWidth, clientHeight);

@@ -110,6 +110,8 @@ std::unique_ptr<T> ShowForm(int clientWidth = 320, int clientHeight = 240) {
 
 // Runs the event loop for the given time.
 void PumpEvents(int milliseconds);
+// Runs the event loop until the condition holds or the time runs out; returns whether it holds.
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
 
 // The pixel at (x, y) of the back buffer, y counted from the top of the client area, as RGBA bytes.
 struct Rgba {

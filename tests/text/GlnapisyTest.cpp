@@ -261,6 +261,64 @@ int LitPixels(const TForm& form, GLuint list) {
   return lit;
 }
 
+// An extruded glyph lit by one light along the view axis, with no ambient light and one-sided
+// lighting: whatever side of it faces the viewer must face the light too, so its face seen from
+// the front, its back seen from behind and its walls seen from either side are lit full on. A
+// surface whose normals point elsewhere comes out dark against the blue background.
+TEST_F(TextInGl, OutlineGlyphIsLitFromWhicheverSideItIsSeen) {
+  const FontPtr font = RequestFont({"Arial CE", true, false});
+  const GLuint base = glGenLists(256);
+  ASSERT_TRUE(
+      UseFontOutlines(font.get(), 'H', 1, base + 'H', 0, 0.5f, WGL_FONT_POLYGONS, nullptr, 0));
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  for (GLenum cap : {GL_TEXTURE_2D, GL_FOG, GL_BLEND, GL_LIGHT1, GL_LIGHT2, GL_LIGHT3, GL_LIGHT4,
+                     GL_LIGHT5, GL_LIGHT6, GL_LIGHT7})
+    glDisable(cap);
+  const GLfloat along[4] = {0, 0, 1, 0}, white[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1};
+  glLoadIdentity();
+  glLightfv(GL_LIGHT0, GL_POSITION, along);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, black);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, black);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+  for (GLenum cap : {GL_LIGHTING, GL_LIGHT0, GL_COLOR_MATERIAL, GL_DEPTH_TEST})
+    glEnable(cap);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glViewport(0, 0, kWidth, kHeight);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(-1.6, 1.6, -0.6, 0.6, -5, 5); // 100 pixels an em
+  glMatrixMode(GL_MODELVIEW);
+  for (const float angle : {0.0f, 180.0f, 90.0f, -90.0f}) {
+    SCOPED_TRACE("turned " + std::to_string(static_cast<int>(angle)) +
+                 " degrees about the vertical");
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glRotatef(angle, 0, 1, 0);
+    glTranslatef(-0.36f, -0.36f, 0.25f); // the glyph's middle at the origin
+    glColor3f(1, 1, 1);
+    glCallList(base + 'H');
+    glFinish();
+    const std::vector<unsigned char> frame = ReadFrame(*scene_);
+    int drawn = 0, lit = 0;
+    for (std::size_t i = 0; i < frame.size(); i += 4) {
+      if (frame[i] == 0 && frame[i + 1] == 0 && frame[i + 2] == 255) continue;
+      ++drawn;
+      lit += frame[i] > 200 && frame[i + 1] > 200 && frame[i + 2] > 200 ? 1 : 0;
+    }
+    EXPECT_GT(drawn, 1500);
+    EXPECT_GE(lit, drawn * 9 / 10) << lit << " of " << drawn << " pixels lit";
+  }
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopAttrib();
+  glDeleteLists(base, 256);
+}
+
 // A copy of a TrueType file in which the glyph of one character is damaged so that FreeType
 // rejects it: its contour count is set beyond what any glyph may hold. The advance tables stay.
 class DamagedGlyphFile {

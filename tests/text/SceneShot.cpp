@@ -24,6 +24,12 @@ public:
     FPhi = phi;
     FTheta = theta;
   }
+  // Sets up the lighting again after a frame of the pose, as a resize after the first frame does:
+  // light 4 is placed by that frame's matrix, whenever the window manager framed the window.
+  void LightAfterAFrame() {
+    DrawScene();
+    UpdateProjection();
+  }
 };
 
 bool WritePpm(const std::string& path, int width, int height,
@@ -64,6 +70,7 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (form->Exposed()) {
+      form->LightAfterAFrame();
       form->DrawScene();
       const int w = form->ClientWidth(), h = form->ClientHeight();
       std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * h * 4);

@@ -86,7 +86,8 @@ Texture Load(const std::string& fileName) {
   return t;
 }
 
-// Checks the whole buffer against colours 0xRRGGBB, top row first: bytes R, G, B, 255.
+// Checks the whole buffer against colours 0xRRGGBB, top row first: bytes R, G, B, 255. Reports
+// the first pixel that differs and how many do.
 void ExpectPixels(const Texture& t, int width, int height, const std::vector<std::uint32_t>& rgb) {
   ASSERT_TRUE(t.pixels) << t.errors;
   EXPECT_TRUE(t.dialogs.empty());
@@ -94,14 +95,20 @@ void ExpectPixels(const Texture& t, int width, int height, const std::vector<std
   ASSERT_EQ(t.width, width);
   ASSERT_EQ(t.height, height);
   ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width * height));
+  int differing = 0;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const std::uint8_t* p = t.At(x, y);
       const std::uint32_t c = rgb[y * width + x];
-      EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}),
-                (std::vector<int>{int(c >> 16), int(c >> 8 & 0xFF), int(c & 0xFF), 255}))
-          << "pixel (" << x << ", " << y << ")";
+      const std::vector<int> expected{int(c >> 16), int(c >> 8 & 0xFF), int(c & 0xFF), 255};
+      if (p[0] == expected[0] && p[1] == expected[1] && p[2] == expected[2] && p[3] == 255)
+        continue;
+      if (differing++ == 0) {
+        EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), expected)
+            << "pixel (" << x << ", " << y << ") is the first that differs";
+      }
     }
+  EXPECT_EQ(differing, 0) << "pixels that differ";
 }
 
 // The box names the file only; the reason follows the name, as given, on standard error.
@@ -126,11 +133,39 @@ std::vector<std::uint32_t> Ramp(int n) {
 }
 
 struct BmpCase {
-  const char* name;
+  std::string name;
   BmpFile file;
   int width, height;
   std::vector<std::uint32_t> expected; // top row first
 };
+
+// A 24-bit picture whose every pixel tells its column and row apart from any other's.
+BmpCase LargePicture(int width, int height, bool topDown) {
+  const auto colour = [](int x, int y) {
+    return std::uint32_t(y & 0xFF) << 16 | std::uint32_t(x & 0xFF) << 8 |
+           std::uint32_t(y >> 8 & 0xF) << 4 | std::uint32_t(x >> 8 & 0xF);
+  };
+  BmpCase c{"24-bit " + std::to_string(width) + " x " + std::to_string(height) +
+                (topDown ? " top-down" : " bottom-up"),
+            {.width = width, .height = topDown ? -height : height},
+            width,
+            height,
+            {}};
+  const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+  c.file.pixels.resize(stride * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const int stored = topDown ? y : height - 1 - y; // rows as the file keeps them
+    std::uint8_t* row = c.file.pixels.data() + stride * static_cast<std::size_t>(stored);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t rgb = colour(x, y);
+      row[3 * x] = static_cast<std::uint8_t>(rgb);
+      row[3 * x + 1] = static_cast<std::uint8_t>(rgb >> 8);
+      row[3 * x + 2] = static_cast<std::uint8_t>(rgb >> 16);
+      c.expected.push_back(rgb);
+    }
+  }
+  return c;
+}
 
 std::vector<BmpCase> BmpCases() {
   const std::vector<std::uint32_t> rle = {C0, R, G, B};
@@ -306,6 +341,30 @@ std::vector<BmpCase> BmpCases() {
        3,
        3,
        {C0, C0, G, C0, C0, C0, R, C0, C0}},
+      // Bottom row skipped by an end of line; then R, and a delta from (1, 1) over two columns
+      // and one row to (3, 2), G; an end of line, B, a delta from (1, 3) over one column, R.
+      {"RLE8 deltas from a later row and column",
+       {.width = 4,
+        .height = 4,
+        .bitCount = 8,
+        .compression = 1,
+        .palette = rle,
+        .colorsUsed = 4,
+        .pixels = {0, 0, 1, 1, 0, 2, 2, 1, 1, 2, 0, 0, 1, 3, 0, 2, 1, 0, 1, 1, 0, 1}},
+       4,
+       4,
+       {B, C0, R, C0, C0, C0, C0, G, R, C0, C0, C0, C0, C0, C0, C0}},
+      {"RLE4 top-down, a delta from a later row and column",
+       {.width = 4,
+        .height = -3,
+        .bitCount = 4,
+        .compression = 2,
+        .palette = rle,
+        .colorsUsed = 4,
+        .pixels = {0, 0, 1, 0x10, 0, 2, 2, 1, 1, 0x20, 0, 1}},
+       4,
+       3,
+       {C0, C0, C0, C0, R, C0, C0, C0, C0, C0, C0, G}},
       {"RLE8 top-down",
        {.width = 2,
         .height = -2,
@@ -341,6 +400,13 @@ std::vector<BmpCase> BmpCases() {
        2,
        {B, R, G, C0, B, R, G, R, G, R}},
   };
+  // Pictures larger than one read block: rows of 101 pixels (303 bytes and one of padding, 862
+  // rows a block), so the row orders meet block boundaries with and without a row to spare; and
+  // rows of 90000 bytes, two a block, the last block one row short.
+  for (const auto& [width, height] :
+       {std::pair{101, 862}, std::pair{101, 863}, std::pair{101, 2 * 862 + 1}, std::pair{30000, 9}})
+    for (const bool topDown : {false, true})
+      cases.push_back(LargePicture(width, height, topDown));
   return cases;
 }
 
