@@ -184,6 +184,10 @@ start_wayland_display() {
   _vd_require weston || return 1
   if [ "$nested" = 1 ]; then
     start_virtual_display ${folder:+--in "$folder"} || return 1
+    # Nested weston takes the keymap of the X server it runs on.
+    if [ "$layout" != us ]; then
+      setxkbmap -layout "$layout" || { _vd_fail "setxkbmap -layout $layout failed" /dev/null; return 1; }
+    fi
   else
     _vd_begin "$folder" || return 1
     _vd_save_env DISPLAY XDG_RUNTIME_DIR XDG_CACHE_HOME QT_QPA_PLATFORM

@@ -132,6 +132,9 @@ bool NativeWindow::event(QEvent* event) {
     EndHoldOnceFitted();
     return true;
   case QEvent::UpdateRequest: DispatchPaint(); return true;
+  case QEvent::FocusOut:
+    levelThreeHeld_ = false; // its release goes to the window that has the keyboard now
+    return QWindow::event(event);
   case QEvent::KeyPress: OnKey(static_cast<QKeyEvent*>(event), WM_KEYDOWN); return true;
   case QEvent::KeyRelease: OnKey(static_cast<QKeyEvent*>(event), WM_KEYUP); return true;
   case QEvent::MouseMove:
@@ -174,8 +177,22 @@ void NativeWindow::DispatchSize() {
   Dispatch(WM_SIZE, kind, MakeMouseLParam(w, h));
 }
 
+// The X11 plugin reports a held AltGr (the third-level shift) as the group-switch modifier; the
+// Wayland plugin reports no modifier for it at all, so the window follows the key itself.
+void NativeWindow::FollowLevelThreeShift(const QKeyEvent& event) {
+  constexpr quint32 kIsoLevel3Shift = 0xfe03, kModeSwitch = 0xff7e;
+  const quint32 keysym = event.nativeVirtualKey();
+  if (keysym == kIsoLevel3Shift || keysym == kModeSwitch)
+    levelThreeHeld_ = event.type() == QEvent::KeyPress;
+}
+
+Qt::KeyboardModifiers NativeWindow::ModifiersOf(const QInputEvent& event) const {
+  return event.modifiers() | (levelThreeHeld_ ? Qt::GroupSwitchModifier : Qt::NoModifier);
+}
+
 void NativeWindow::OnKey(QKeyEvent* event, UINT msg) {
-  form->SetCurrentShiftState(ShiftStateOf(event->modifiers()));
+  FollowLevelThreeShift(*event);
+  form->SetCurrentShiftState(ShiftStateOf(ModifiersOf(*event)));
   Dispatch(msg, VirtualKeyOf(*event), 1);
 }
 
@@ -185,9 +202,9 @@ void NativeWindow::OnMouse(QMouseEvent* event) {
   const QPointF p = event->position();
   const MouseMessage message{
       MouseMessageOf(event->type(), event->button()),
-      MouseFlagsOf(event->buttons(), event->modifiers()),
+      MouseFlagsOf(event->buttons(), ModifiersOf(*event)),
       MakeMouseLParam(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))),
-      ShiftStateOf(event->modifiers())};
+      ShiftStateOf(ModifiersOf(*event))};
   if (message.msg == 0) return;
   switch (event->type()) {
   case QEvent::MouseButtonPress:
@@ -240,9 +257,9 @@ void NativeWindow::OnWheel(QWheelEvent* event) {
   const int delta = std::clamp(angle.y(), -32768, 32767);
   if (delta == 0) return; // a horizontal wheel
   const QPointF p = event->globalPosition();
-  form->SetCurrentShiftState(ShiftStateOf(event->modifiers()));
+  form->SetCurrentShiftState(ShiftStateOf(ModifiersOf(*event)));
   Dispatch(
-      WM_MOUSEWHEEL, MakeWheelWParam(delta, MouseFlagsOf(event->buttons(), event->modifiers())),
+      WM_MOUSEWHEEL, MakeWheelWParam(delta, MouseFlagsOf(event->buttons(), ModifiersOf(*event))),
       MakeMouseLParam(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))));
 }
 

@@ -8,6 +8,7 @@
 #include <QBackingStore>
 #include <QBasicTimer>
 #include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QSurfaceFormat>
 #include <QWindow>
 
@@ -62,6 +63,8 @@ private:
   void DispatchSize();  // WM_SIZE with the window's state and client size
   void DispatchPaint(); // WM_PAINT, while frames are presented
   void OnKey(class QKeyEvent* event, UINT msg);
+  void FollowLevelThreeShift(const QKeyEvent& event);
+  Qt::KeyboardModifiers ModifiersOf(const QInputEvent& event) const;
   void OnMouse(class QMouseEvent* event);
   struct MouseMessage {
     UINT msg;
@@ -81,6 +84,7 @@ private:
   bool ClampToSizeLimit();
   int sizeLimit_ = 0;                              // device pixels a side; 0: none known
   Qt::WindowStates lastState_ = Qt::WindowNoState; // the toolkit reports no reliable old state
+  bool levelThreeHeld_ = false;                    // AltGr is down
   std::optional<MouseMessage> heldPress_; // a press that may yet turn out to be a double click
   QBasicTimer heldPressTimer_;            // sends the held press when the event loop comes round
   QBasicTimer closeTimer_;                // closes the form once its native window is gone

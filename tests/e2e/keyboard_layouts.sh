@@ -7,6 +7,7 @@
 #   keyboard_layouts.sh KEY_PROBE
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 probe=$1
+layouts="$(dirname "${BASH_SOURCE[0]}")/keyboard_layouts.txt"
 command -v setxkbmap >/dev/null || fail "setxkbmap is missing (scripts/install-deps.sh installs it)"
 
 start_display
@@ -28,19 +29,14 @@ typed() {
 }
 
 digits="49 0 50 0 51 0 52 0 53 0 54 0 55 0 56 0 57 0 48 0"
-# layout, then the codes of keycode 24 (Q on US) and of keycode 20 (right of the 0 key)
 while read -r layout letter beside; do
+  [[ "$layout" != \#* ]] || continue
   setxkbmap -layout "$layout" || fail "setxkbmap -layout $layout failed"
   got=$(typed 12 10 11 12 13 14 15 16 17 18 19 24 20)
   note "$layout: $got"
   [ "$got" = "$digits $letter 0 $beside 0 " ] ||
     fail "on the $layout layout the digit row, keycode 24 and keycode 20 gave: $got"
-done <<'LAYOUTS'
-us 81 189
-fr 65 255
-de 81 255
-pl 81 189
-LAYOUTS
+done <"$layouts"
 
 # German AltGr+Q types '@': Ctrl and Alt are held (the AltGr key itself comes first).
 setxkbmap -layout de || fail "setxkbmap -layout de failed"
