@@ -41,11 +41,11 @@ constexpr int kSpinIntervalMs = 10;
 constexpr float kOutlineUnits = 72; // FTGL units per em of the extruded fonts, drawn at one unit
 constexpr int kWarmUpFrames = 50;
 
-struct FontSpec {
+struct FontRequest {
   const char* pattern;  // fontconfig pattern of the demo's request
   unsigned pixelsPerEm; // the demo's size for a 30-pixel cell on that face
 };
-constexpr FontSpec kBold{"Arial:bold", 27}, kMono{"Courier New", 26},
+constexpr FontRequest kBold{"Arial:bold", 27}, kMono{"Courier New", 26},
     kItalic{"Times New Roman:italic", 27};
 
 std::string MatchFile(const char* pattern) {
@@ -63,14 +63,14 @@ std::string MatchFile(const char* pattern) {
   return file;
 }
 
-std::unique_ptr<FTFont> BitmapFont(const FontSpec& spec) {
-  auto font = std::make_unique<FTBitmapFont>(MatchFile(spec.pattern).c_str());
-  font->FaceSize(spec.pixelsPerEm);
+std::unique_ptr<FTFont> BitmapFont(const FontRequest& request) {
+  auto font = std::make_unique<FTBitmapFont>(MatchFile(request.pattern).c_str());
+  font->FaceSize(request.pixelsPerEm);
   return font;
 }
 
-std::unique_ptr<FTFont> ExtrudeFont(const FontSpec& spec) {
-  auto font = std::make_unique<FTExtrudeFont>(MatchFile(spec.pattern).c_str());
+std::unique_ptr<FTFont> ExtrudeFont(const FontRequest& request) {
+  auto font = std::make_unique<FTExtrudeFont>(MatchFile(request.pattern).c_str());
   font->FaceSize(static_cast<unsigned>(kOutlineUnits));
   font->Depth(0.2f * kOutlineUnits);
   font->UseDisplayList(true);

@@ -12,13 +12,7 @@ pixels=$((width * height))
 
 # The scene at start: bitmap text (grey to white), yellow and green 3D text, lit, turning.
 series "$win" start 4
-figures_note "start" neutral yellow green bright tint
-[ "$(least_change)" -ge 1000 ] || fail "the text does not move between screenshots ($(least_change) pixels)"
-[ "$(max_figure neutral)" -ge 300 ] || fail "no white text seen"
-[ "$(max_figure yellow)" -ge 2000 ] || fail "no yellow text seen"
-[ "$(max_figure green)" -ge 2000 ] || fail "no green text seen"
-[ "$(max_figure bright)" -ge 5000 ] || fail "the text is never brightly lit"
-at_least 8 "$(max_figure tint)" || fail "the coloured text is washed out without fog"
+expect_demo_start_scene
 
 # F1: the help box, with the scene going on behind it; Return closes it.
 press "$win" F1

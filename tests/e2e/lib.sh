@@ -327,3 +327,15 @@ _geometry_holds() {
   sleep 0.2
   [ "$(client_geometry "$1")" = "$before" ]
 }
+
+# The demo's scene at start, over SHOTS: bitmap text (grey to white), yellow and green 3D text,
+# brightly lit and unfogged, moving between the screenshots.
+expect_demo_start_scene() {
+  figures_note "start" neutral yellow green bright tint
+  [ "$(least_change)" -ge 1000 ] || fail "the text does not move between screenshots ($(least_change) pixels)"
+  [ "$(max_figure neutral)" -ge 300 ] || fail "no white text seen"
+  [ "$(max_figure yellow)" -ge 2000 ] || fail "no yellow text seen"
+  [ "$(max_figure green)" -ge 2000 ] || fail "no green text seen"
+  [ "$(max_figure bright)" -ge 5000 ] || fail "the text is never brightly lit"
+  at_least 8 "$(max_figure tint)" || fail "the coloured text is washed out without fog"
+}

@@ -25,13 +25,7 @@ pixels=$((cw * ch))
 
 # The scene as on X11: white, yellow and green text, brightly lit, turning; opaque everywhere.
 series "$main" start 4
-figures_note "start" neutral yellow green bright tint
-[ "$(least_change)" -ge 1000 ] || fail "the text does not move between screenshots ($(least_change) pixels)"
-[ "$(max_figure neutral)" -ge 300 ] || fail "no white text seen"
-[ "$(max_figure yellow)" -ge 2000 ] || fail "no yellow text seen"
-[ "$(max_figure green)" -ge 2000 ] || fail "no green text seen"
-[ "$(max_figure bright)" -ge 5000 ] || fail "the text is never brightly lit"
-at_least 8 "$(max_figure tint)" || fail "the coloured text is washed out without fog"
+expect_demo_start_scene
 # The toolkit's frame needs a surface with alpha, in which the scene must be opaque. A surface of
 # its own has no alpha channel here, and the screenshot's alpha byte is then meaningless.
 if [ -z "${QT_WAYLAND_DISABLE_WINDOWDECORATION:-}" ]; then
