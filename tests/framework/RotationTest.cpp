@@ -151,19 +151,19 @@ TEST_F(Rotation, EndlessSpinNeverStalls) {
 }
 
 TEST_F(Rotation, TheTimerDrawsAFramePerTick) {
-  int ticks = 0;
+  // Frames are counted inside the ticks: the window system's paints may come in between.
+  int ticks = 0, framesInTicks = 0;
   const auto tick = form->FRotationTimer->OnTimer;
   form->FRotationTimer->OnTimer = [&](TObject* sender) {
     ++ticks;
+    const int before = form->frames;
     tick(sender);
+    framesInTicks += form->frames - before;
   };
-  const int frames = form->frames;
   form->StartRotation(0, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return ticks >= 20; }));
   form->FRotationTimer->SetEnabled(false);
-  // One frame a tick; a paint of the window system's may come in between.
-  EXPECT_GE(form->frames - frames, ticks);
-  EXPECT_LE(form->frames - frames, ticks + 2);
+  EXPECT_EQ(framesInTicks, ticks);
 }
 
 } // namespace
