@@ -170,8 +170,26 @@ void ReportCrashesUnderMemoryLimits() {
   sigaction(SIGABRT, &action, nullptr); // the driver's compiler aborts when it gets no memory
 }
 
+namespace {
+
+// Whether a process or address-space limit is tight enough that threads may be refused: only then
+// are they counted, which starts and joins as many threads as the driver and the program need.
+bool ThreadsMayBeRefused() {
+  constexpr rlim_t kRoomyProcessLimit = 65536; // well above any desktop's processes and threads
+  rlimit processes{}, address{};
+  const bool fewProcesses = getrlimit(RLIMIT_NPROC, &processes) == 0 &&
+                            processes.rlim_cur != RLIM_INFINITY &&
+                            processes.rlim_cur < kRoomyProcessLimit;
+  const bool addressLimited =
+      getrlimit(RLIMIT_AS, &address) == 0 && address.rlim_cur != RLIM_INFINITY;
+  return fewProcesses || addressLimited;
+}
+
+} // namespace
+
 void FitGraphicsThreadsToLimits() {
   if (std::getenv("LP_NUM_THREADS")) return; // the user's choice
+  if (!ThreadsMayBeRefused()) return;
   const int rasterisers = UsableProcessors();
   const int wanted = kDriverThreadsPerProcessor * rasterisers + kOtherThreads;
   const int startable = std::min(StartableThreads(wanted), StacksUnderAddressLimit(wanted));
