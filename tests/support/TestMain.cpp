@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+#ifdef WIDOKAN_DEFAULT_TEST_FILTER
+  // A binary built from other binaries' sources holds only these of their tests; a filter given
+  // on the command line still takes precedence.
+  ::testing::GTEST_FLAG(filter) = WIDOKAN_DEFAULT_TEST_FILTER;
+#endif
   ::testing::InitGoogleTest(&argc, argv);
   if (!::testing::GTEST_FLAG(list_tests)) Application->Initialize();
   widokan::KeepFramesAcrossSwaps(true);

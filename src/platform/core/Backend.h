@@ -136,7 +136,8 @@ std::unique_ptr<FormWindow> CreateFormWindow(TForm& form);
 std::unique_ptr<LoopTimer> CreateTimer(std::function<void()> tick);
 // A context for the window's pixel format, or null when none can be made.
 std::unique_ptr<RenderingContext> CreateRenderingContext(FormWindow& window);
-// The context current on this thread that the program made, if any; whether any context is.
+// The context current on this thread that the program made, if any; whether a context of the GL
+// driver is current (GLU's calls need one).
 RenderingContext* CurrentRenderingContext();
 bool AnyContextCurrent();
 void ReleaseCurrentContext();

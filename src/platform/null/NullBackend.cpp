@@ -1,4 +1,5 @@
-// The null back-end: no window system at all. Windows are never exposed, nothing is drawn, boxes
+// The null back-end: no window system at all. Windows are never exposed, their rendering contexts
+// are made current but reach no GL driver (GL calls have no effect, as without a context), boxes
 // go to the report line, and time is the loop's own: it passes only while the program runs the
 // loop (ProcessMessagesFor, Run), at once, firing each timer when its time comes. The framework's
 // and the units' logic runs on it exactly as on a real window system, without one.
@@ -13,11 +14,13 @@ namespace widokan {
 namespace {
 
 class NullTimer;
+class NullRenderingContext;
 
-// The loop's clock and the timers that run on it.
+// The loop's clock and the timers that run on it; the context made current.
 struct NullLoop {
   std::int64_t now = 0; // milliseconds since the process began
   std::vector<NullTimer*> timers;
+  NullRenderingContext* current = nullptr;
   bool started = false;
   bool exitRequested = false;
 
@@ -79,6 +82,28 @@ void NullLoop::RunUntil(std::int64_t until) {
   }
   now = std::max(now, until);
 }
+
+// A context that can be made current on a window and draws nothing.
+class NullRenderingContext final : public RenderingContext {
+public:
+  ~NullRenderingContext() override { DoneCurrent(); }
+  bool MakeCurrent(FormWindow& window) override {
+    window_ = &window;
+    Loop().current = this;
+    return true;
+  }
+  bool CurrentOn(const FormWindow& window) const override {
+    return Loop().current == this && window_ == &window;
+  }
+  void DoneCurrent() override {
+    if (Loop().current == this) Loop().current = nullptr;
+  }
+  int AlphaBits() const override { return 0; }
+  void SwapBuffers(FormWindow& /*window*/) override {}
+
+private:
+  const FormWindow* window_ = nullptr;
+};
 
 class NullSession final : public ToolkitSession {
 public:
@@ -183,17 +208,21 @@ std::unique_ptr<LoopTimer> CreateTimer(std::function<void()> tick) {
   return std::make_unique<NullTimer>(std::move(tick));
 }
 
-std::unique_ptr<RenderingContext> CreateRenderingContext(FormWindow& /*window*/) { return nullptr; }
+std::unique_ptr<RenderingContext> CreateRenderingContext(FormWindow& /*window*/) {
+  return std::make_unique<NullRenderingContext>();
+}
 
-RenderingContext* CurrentRenderingContext() { return nullptr; }
+RenderingContext* CurrentRenderingContext() { return Loop().current; }
 
+// No context of a GL driver is ever current here.
 bool AnyContextCurrent() { return false; }
 
-void ReleaseCurrentContext() {}
+void ReleaseCurrentContext() { Loop().current = nullptr; }
 
-int DesktopWidth() { return 0; }
+// A desktop of one full-HD screen, so that pointer positions unwrap as on a real one.
+int DesktopWidth() { return 1920; }
 
-int DesktopHeight() { return 0; }
+int DesktopHeight() { return 1080; }
 
 void ShowModalBox(const TDialogRequest& /*request*/, FormWindow* /*owner*/) {}
 

@@ -34,13 +34,17 @@ public:
 
   void SwapBuffers(FormWindow& window) override {
     NativeWindow& native = NativeWindowOf(window);
+    if (!FramesKeptAcrossSwaps()) {
+      context_.swapBuffers(&native);
+      native.RenewCurrentSurface();
+      return;
+    }
     const qreal ratio = native.devicePixelRatio();
     const int width = qRound(native.width() * ratio), height = qRound(native.height() * ratio);
-    const bool keep = FramesKeptAcrossSwaps();
-    if (keep) CopyKeptFrame(width, height, true);
+    CopyKeptFrame(width, height, true);
     context_.swapBuffers(&native);
     native.RenewCurrentSurface();
-    if (keep) CopyKeptFrame(width, height, false);
+    CopyKeptFrame(width, height, false);
   }
 
 private:
