@@ -192,7 +192,8 @@ int PrintStats(const std::string& path) {
 }
 
 // Two pictures of the same size, or a message.
-std::optional<std::pair<Image, Image>> ReadPair(const std::string& pathA, const std::string& pathB) {
+std::optional<std::pair<Image, Image>> ReadPair(const std::string& pathA,
+                                                const std::string& pathB) {
   auto a = ReadPpm(pathA);
   auto b = ReadPpm(pathB);
   if (!a || !b) return std::nullopt;
@@ -267,8 +268,8 @@ int PrintTextDiff(const std::string& pathA, const std::string& pathB) {
       sum += d;
     }
   }
-  std::printf("over8=%ld over32=%ld over64=%ld lit=%ld mean_lit=%.2f\n", over8, over32, over64,
-              lit, lit ? sum / static_cast<double>(lit) : 0.0);
+  std::printf("over8=%ld over32=%ld over64=%ld lit=%ld mean_lit=%.2f\n", over8, over32, over64, lit,
+              lit ? sum / static_cast<double>(lit) : 0.0);
   return 0;
 }
 

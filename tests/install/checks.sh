@@ -251,7 +251,7 @@ check_headers() {
     c++ -std=c++20 "${strict[@]}" -fsyntax-only -I "$include" -x c++ - ||
     fail "the installed headers do not compile against the installed tree alone"
   for seam in Testing.h GraphicsFaults.h FontRequests.h; do
-    [ ! -e "$include/platform/$seam" ] || fail "the test-support header $seam was installed"
+    [ -z "$(find "$include" -name "$seam")" ] || fail "the test-support header $seam was installed"
   done
   ! grep -rqwE 'DescribeFont|AnsiToUnicode|WaitUntilExposed|GraphicsFaults' "$include" ||
     fail "an installed header declares a test seam"
