@@ -1,32 +1,12 @@
 # Installs the framework's library (static, or shared with BUILD_SHARED_LIBS) with its public
-# headers, a CMake package and a pkg-config file, so that other programs build on it with
-# find_package(Widokan) and link Widokan::widokan, or through pkg-config. The demo and
-# its textures are installed too.
+# headers (its file set HEADERS, src/CMakeLists.txt), a CMake package and a pkg-config file, so
+# that other programs build on it with find_package(Widokan) and link Widokan::widokan, or
+# through pkg-config. The demo and its textures are installed too.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(WIDOKAN_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Widokan)
 set(WIDOKAN_HEADER_DIR ${CMAKE_INSTALL_INCLUDEDIR}/widokan)
-
-# The public headers. They include no Qt, FreeType, fontconfig or libjpeg header, so a consumer
-# compiles against them with the standard library and GL alone; the platform's private headers
-# stay in the source tree.
-set(WIDOKAN_PUBLIC_HEADERS
-  src/Widokan.h
-  src/Teksturowanie.h
-  src/Glnapisy.h
-  src/ProgramEntry.h
-)
-set(WIDOKAN_PUBLIC_PLATFORM_HEADERS
-  src/platform/Api.h
-  src/platform/Types.h
-  src/platform/Objects.h
-  src/platform/Strings.h
-  src/platform/Forms.h
-  src/platform/Wgl.h
-  src/platform/Graphics.h
-  src/platform/Fonts.h
-)
 
 # The library alone is the runtime package; headers, link files, the CMake package and the
 # pkg-config file are the development package.
@@ -34,10 +14,8 @@ install(TARGETS widokan
   EXPORT WidokanTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libraries NAMELINK_COMPONENT development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+  FILE_SET HEADERS DESTINATION ${WIDOKAN_HEADER_DIR} COMPONENT development
   INCLUDES DESTINATION ${WIDOKAN_HEADER_DIR})
-install(FILES ${WIDOKAN_PUBLIC_HEADERS} DESTINATION ${WIDOKAN_HEADER_DIR} COMPONENT development)
-install(FILES ${WIDOKAN_PUBLIC_PLATFORM_HEADERS} DESTINATION ${WIDOKAN_HEADER_DIR}/platform
-  COMPONENT development)
 
 # A static library links Qt, FreeType, fontconfig and libjpeg into the consumer: its exported
 # target names them, and WidokanConfig.cmake then finds them. A shared one needs only GL and GLU.

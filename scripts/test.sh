@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs the static checks
 # (clang-tidy, cppcheck, shellcheck). Then, on a virtual display with a window manager, runs every
-# test with ctest (unit, GL and end-to-end tests, the corpus replays, a one-minute soak), checks
-# the installed package of the static build and of a shared build (with its Debian packages),
-# and runs the whole suite again under AddressSanitizer,
+# test with ctest (unit, GL and end-to-end tests, the corpus replays, a one-minute soak), then the
+# tests labelled `install`: the installed package of the static build and of a shared build (with
+# its Debian packages), and runs the whole suite again under AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer. A failed stage does not stop the ones after it
 # unless they need what it made. The last line counts the tests and checks of every stage,
 # "N passed, N failed[, N skipped]"; exits non-zero on any failure.
@@ -11,7 +11,6 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${WIDOKAN_BUILD_DIR:-$root/build}"
 asan_build="${build}-sanitize"
-shared_build="${build}-shared"
 jobs=$(nproc)
 
 passed=0
@@ -66,24 +65,6 @@ run_ctest() {
   skipped=$((skipped + disabled + skips))
 }
 
-# Runs the installed-package check and adds the counts of its last line.
-run_check_install() {
-  local log="$1/check-install.log" counts
-  bash "$root/scripts/check-install.sh" "$1" 2>&1 | tee "$log" || true
-  counts=$(sed -n 's/^check-install: \([0-9]*\) passed, \([0-9]*\) failed\(, \([0-9]*\) skipped\)\{0,1\}$/\1 \2 \4/p' \
-    "$log" | tail -n 1)
-  if [ -z "$counts" ]; then
-    echo "FAILED: check-install gave no counts" >&2
-    failed=$((failed + 1))
-    return
-  fi
-  local p f s
-  read -r p f s <<<"$counts"
-  passed=$((passed + p))
-  failed=$((failed + f))
-  skipped=$((skipped + ${s:-0}))
-}
-
 stage "Installing missing packages"
 if ! bash "$root/scripts/install-deps.sh"; then
   failed=$((failed + 1))
@@ -93,8 +74,10 @@ fi
 # The same options as scripts/run.sh and the README's install section, so that they share build/.
 stage "Building"
 built=1
+# all_verify_interface_header_sets compiles each public header on its own.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIDOKAN_WERROR=ON &&
-  cmake --build "$build" -j"$jobs" || built=0
+  cmake --build "$build" -j"$jobs" &&
+  cmake --build "$build" -j"$jobs" --target all_verify_interface_header_sets || built=0
 if [ "$built" = 0 ]; then
   echo "FAILED: the build" >&2
   failed=$((failed + 1))
@@ -115,21 +98,12 @@ fi
 
 if [ "$built" = 1 ]; then
   stage "Tests"
-  run_ctest "$build"
+  run_ctest "$build" -LE install
 
-  stage "The installed static library: headers, desktop files, example, README program, pkg-config, Meson"
-  run_check_install "$build"
-
-  # The shared library, built as a packager builds it (no tests or benchmarks), checked the same
-  # way; its Debian packages too.
-  stage "The installed shared library, as above, and its Debian packages"
-  if cmake -S "$root" -B "$shared_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIDOKAN_WERROR=ON \
-    -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF && cmake --build "$shared_build" -j"$jobs"; then
-    E2E_PIXELS="$build/tests/e2e/e2e-pixels" run_check_install "$shared_build"
-  else
-    echo "FAILED: the shared build" >&2
-    failed=$((failed + 1))
-  fi
+  # The shared library is built by a setup test, as a packager builds it (no tests or benchmarks).
+  stage "The installed static library and shared library (with its Debian packages): headers," \
+    "desktop files, example, README program, pkg-config, Meson"
+  run_ctest "$build" -L install
 fi
 
 stage "Tests under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer"
@@ -142,7 +116,7 @@ if cmake -S "$root" -B "$asan_build" -DWIDOKAN_WERROR=ON -DWIDOKAN_SANITIZE=ON -
   ASAN_OPTIONS=detect_leaks=1 \
   LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_ctest "$asan_build" -LE 'soak|wayland'
+    run_ctest "$asan_build" -LE 'soak|wayland|install'
 else
   echo "FAILED: the sanitizer build" >&2
   failed=$((failed + 1))

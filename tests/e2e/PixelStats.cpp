@@ -1,17 +1,25 @@
-// Pixel figures of screenshots for the end-to-end scripts.
+// Pixel figures of screenshots, for the end-to-end scripts and the lit-text test.
 //
-//   e2e-pixels stats FILE.ppm     one line of key=value figures (see Stats below)
-//   e2e-pixels diff A.ppm B.ppm   the number of pixels that differ
+//   e2e-pixels stats FILE.ppm          one line of key=value figures (see Stats below)
+//   e2e-pixels diff A.ppm B.ppm        the number of pixels that differ
+//   e2e-pixels text-stats FILE.ppm     lit pixels, their mean brightness (0 to 765), and
+//                                      slivers: pixels darker than half of both neighbours on a
+//                                      line through them, between two lit ones (seams)
+//   e2e-pixels text-diff A.ppm B.ppm   pixels whose largest channel difference exceeds 8, 32
+//                                      and 64 levels, and the mean difference over lit pixels
+//                                      (for comparing two builds of the outline lists)
 //
 // Reads binary PPM (P6, maxval 255), as ImageMagick's import writes it. Every header field and
 // the pixel count are checked against the file before use; a bad file gives a message and exit 2.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,6 +28,12 @@ struct Image {
   long width = 0;
   long height = 0;
   std::vector<std::uint8_t> rgb; // width * height * 3 bytes, top row first
+
+  // r + g + b of the pixel at column x, row y.
+  int Brightness(long x, long y) const {
+    const std::uint8_t* p = &rgb[static_cast<std::size_t>(y * width + x) * 3];
+    return p[0] + p[1] + p[2];
+  }
 };
 
 class HeaderReader {
@@ -177,21 +191,85 @@ int PrintStats(const std::string& path) {
   return 0;
 }
 
-int PrintDiff(const std::string& pathA, const std::string& pathB) {
-  const auto a = ReadPpm(pathA);
-  const auto b = ReadPpm(pathB);
-  if (!a || !b) return 2;
+// Two pictures of the same size, or a message.
+std::optional<std::pair<Image, Image>> ReadPair(const std::string& pathA,
+                                                const std::string& pathB) {
+  auto a = ReadPpm(pathA);
+  auto b = ReadPpm(pathB);
+  if (!a || !b) return std::nullopt;
   if (a->width != b->width || a->height != b->height) {
     std::fprintf(stderr, "e2e-pixels: sizes differ: %ldx%ld and %ldx%ld\n", a->width, a->height,
                  b->width, b->height);
-    return 2;
+    return std::nullopt;
   }
+  return std::pair{std::move(*a), std::move(*b)};
+}
+
+int PrintDiff(const std::string& pathA, const std::string& pathB) {
+  const auto pair = ReadPair(pathA, pathB);
+  if (!pair) return 2;
+  const auto& [a, b] = *pair;
   long differing = 0;
-  for (std::size_t i = 0; i + 2 < a->rgb.size(); i += 3) {
-    if (a->rgb[i] != b->rgb[i] || a->rgb[i + 1] != b->rgb[i + 1] || a->rgb[i + 2] != b->rgb[i + 2])
+  for (std::size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
+    if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2])
       ++differing;
   }
   std::printf("%ld\n", differing);
+  return 0;
+}
+
+// Lit text on the black background: a pixel of this brightness (r + g + b) or more.
+constexpr int kLitText = 3 * 40;
+
+// Pixels darker than half of both neighbours on a horizontal or vertical line through them,
+// the neighbours lit: the seams where strips of a text's walls meet.
+long Slivers(const Image& image) {
+  long count = 0;
+  const auto dark = [](int v, int a, int b) {
+    return a >= kLitText && b >= kLitText && 2 * v < std::min(a, b);
+  };
+  for (long y = 1; y + 1 < image.height; ++y)
+    for (long x = 1; x + 1 < image.width; ++x) {
+      const int v = image.Brightness(x, y);
+      if (dark(v, image.Brightness(x - 1, y), image.Brightness(x + 1, y)) ||
+          dark(v, image.Brightness(x, y - 1), image.Brightness(x, y + 1)))
+        ++count;
+    }
+  return count;
+}
+
+int PrintTextStats(const std::string& path) {
+  const auto image = ReadPpm(path);
+  if (!image) return 2;
+  long lit = 0;
+  double sum = 0;
+  for (long y = 0; y < image->height; ++y)
+    for (long x = 0; x < image->width; ++x)
+      if (const int v = image->Brightness(x, y); v >= kLitText) ++lit, sum += v;
+  std::printf("lit=%ld mean=%.1f slivers=%ld\n", lit, lit ? sum / static_cast<double>(lit) : 0.0,
+              Slivers(*image));
+  return 0;
+}
+
+int PrintTextDiff(const std::string& pathA, const std::string& pathB) {
+  const auto pair = ReadPair(pathA, pathB);
+  if (!pair) return 2;
+  const auto& [a, b] = *pair;
+  long over8 = 0, over32 = 0, over64 = 0, lit = 0;
+  double sum = 0;
+  for (std::size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
+    int d = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+      d = std::max(d, std::abs(int(a.rgb[i + k]) - int(b.rgb[i + k])));
+    over8 += d > 8, over32 += d > 32, over64 += d > 64;
+    if (a.rgb[i] + a.rgb[i + 1] + a.rgb[i + 2] >= kLitText ||
+        b.rgb[i] + b.rgb[i + 1] + b.rgb[i + 2] >= kLitText) {
+      ++lit;
+      sum += d;
+    }
+  }
+  std::printf("over8=%ld over32=%ld over64=%ld lit=%ld mean_lit=%.2f\n", over8, over32, over64, lit,
+              lit ? sum / static_cast<double>(lit) : 0.0);
   return 0;
 }
 
@@ -201,6 +279,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "stats") return PrintStats(args[1]);
   if (args.size() == 3 && args[0] == "diff") return PrintDiff(args[1], args[2]);
-  std::fprintf(stderr, "usage: e2e-pixels stats FILE.ppm | e2e-pixels diff A.ppm B.ppm\n");
+  if (args.size() == 2 && args[0] == "text-stats") return PrintTextStats(args[1]);
+  if (args.size() == 3 && args[0] == "text-diff") return PrintTextDiff(args[1], args[2]);
+  std::fprintf(stderr, "usage: e2e-pixels stats|text-stats FILE.ppm | "
+                       "e2e-pixels diff|text-diff A.ppm B.ppm\n");
   return 2;
 }

@@ -6,9 +6,9 @@
 # through them) than a quarter above the reference. llvmpipe draws the same scene to the same
 # pixels every time; the two builds differed by under 0.6 levels on average over the lit pixels,
 # while a seam along the walls of a line of text adds hundreds of sliver pixels.
-#   lit_text_look.sh SHOT_TOOL COMPARE_TOOL
+#   lit_text_look.sh SHOT_TOOL PIXELS_TOOL (e2e-pixels)
 set -euo pipefail
-shot=$1 compare=$2
+shot=$1 pixels=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/widokan-lit-text.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -17,7 +17,7 @@ status=0
 while read -r phi theta lit mean slivers; do
   file="$work/scene_${phi}_${theta}.ppm"
   timeout 60 "$shot" "$file" "$phi" "$theta" || { echo "FAIL: no screenshot at $phi $theta"; exit 1; }
-  read -r found_lit found_mean found_slivers < <("$compare" stats "$file" | sed 's/[a-z]*=//g')
+  read -r found_lit found_mean found_slivers < <("$pixels" text-stats "$file" | sed 's/[a-z]*=//g')
   echo "-- phi $phi theta $theta: lit $found_lit ($lit), mean $found_mean ($mean)," \
     "slivers $found_slivers ($slivers)"
   if [ "$found_slivers" -gt $((slivers * 5 / 4)) ]; then
