@@ -22,9 +22,7 @@ constexpr GLfloat kLight4Cutoff = 60.0f;
 constexpr const char* kTextureFiles[3] = {"tekstura1.bmp", "tekstura2.bmp", "tekstura3.bmp"};
 
 constexpr double kAmbientStep = 0.01;
-constexpr WORD kKeyEquals = 187;
-constexpr WORD kKeyMinus = 189;
-
+// The program's own text, kept letter for letter as its users know it ("Antyaliasingm" included).
 const char* const kHelpText = "\n\n+/- - Jasność światła otoczenia\nstrzałki - ruch obiektu\n\n"
                               "Q - Animacja\nB - Alpha blending\nA - Antyaliasingm - Mgła\n"
                               "N - Nieruchomy pokój";
@@ -56,12 +54,12 @@ TForm1::~TForm1() = default;
 void TForm1::AfterConstruction() {
   TWidokan::AfterConstruction();
 
-  FFonts[0] = CreateBitmapFont(Handle(), "Arial CE", true, false);
-  FFonts[1] = CreateBitmapFont(Handle(), "Courier New CE", false, false);
-  FFonts[2] = CreateBitmapFont(Handle(), "Times New Roman CE", false, true);
-  FFonts[3] = CreateOutlineFont(Handle(), "Arial CE", true, false);
-  FFonts[4] = CreateOutlineFont(Handle(), "Courier New CE", false, false);
-  FFonts[5] = CreateOutlineFont(Handle(), "Times New Roman CE", false, true);
+  FFonts[ArialBitmap] = CreateBitmapFont(Handle(), "Arial CE", true, false);
+  FFonts[CourierBitmap] = CreateBitmapFont(Handle(), "Courier New CE", false, false);
+  FFonts[TimesBitmap] = CreateBitmapFont(Handle(), "Times New Roman CE", false, true);
+  FFonts[ArialOutline] = CreateOutlineFont(Handle(), "Arial CE", true, false);
+  FFonts[CourierOutline] = CreateOutlineFont(Handle(), "Courier New CE", false, false);
+  FFonts[TimesOutline] = CreateOutlineFont(Handle(), "Times New Roman CE", false, true);
 
   SetKolorTla(0);
   FShowInfo = false;
@@ -70,6 +68,10 @@ void TForm1::AfterConstruction() {
   SetNatezenieSwiatlaOtoczenia(0.5f);
   StartRotation(10.0f, 1.0f, 0.0f);
 
+  LoadTextures();
+}
+
+void TForm1::LoadTextures() {
   glEnable(GL_TEXTURE_2D);
   glGenTextures(3, FTextures);
   // Each file is read from the working directory, or else from the installed data folder.
@@ -90,22 +92,22 @@ void TForm1::DrawActors() {
   glColor3ub(255, 255, 255);
   glDisable(GL_TEXTURE_2D);
   glRasterPos3f(-1.0f, 0.0f, 0.0f);
-  PrintText("Arial (pogrubiona)", FFonts[0]);
+  PrintText("Arial (pogrubiona)", FFonts[ArialBitmap]);
   glRasterPos3f(-1.0f, -0.5f, 0.0f);
-  PrintText("Courier", FFonts[1]);
+  PrintText("Courier", FFonts[CourierBitmap]);
   glRasterPos3f(-1.0f, -1.0f, 0.0f);
-  PrintText("Times (kursywa)", FFonts[2]);
+  PrintText("Times (kursywa)", FFonts[TimesBitmap]);
 
   glMaterialfv(GL_FRONT, GL_SPECULAR, kTextSpecular);
   glMateriali(GL_FRONT, GL_SHININESS, 100);
   glPushMatrix();
   glTranslatef(-2.0f, 0.0f, 1.0f);
   glColor3f(1.0f, 1.0f, 0.0f);
-  PrintText("Arial 3D", FFonts[3]);
+  PrintText("Arial 3D", FFonts[ArialOutline]);
   glPopMatrix();
   glTranslatef(-2.0f, -1.0f, 1.0f);
   glColor3f(0.0f, 1.0f, 0.0f);
-  PrintText("Times 3D", FFonts[5]);
+  PrintText("Times 3D", FFonts[TimesOutline]);
   glMaterialfv(GL_FRONT, GL_SPECULAR, kNoSpecular);
   glMateriali(GL_FRONT, GL_SHININESS, 0);
 }
@@ -155,10 +157,10 @@ void TForm1::FormKeyDown(TObject* /*Sender*/, WORD& Key, TShiftState Shift) {
     case 'M': SetMgla(!Mgla()); break;
     case 'N': FNieruchomyPokoj = !FNieruchomyPokoj; break;
     case 'T': Toggle(GL_TEXTURE_2D); break;
-    case kKeyEquals:
+    case VK_OEM_PLUS:
       SetNatezenieSwiatlaOtoczenia(static_cast<float>(FNatezenieSwiatlaOtoczenia + kAmbientStep));
       break;
-    case kKeyMinus:
+    case VK_OEM_MINUS:
       SetNatezenieSwiatlaOtoczenia(static_cast<float>(FNatezenieSwiatlaOtoczenia - kAmbientStep));
       break;
     default: break;

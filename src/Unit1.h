@@ -15,6 +15,17 @@ public:
   // Fonts, property start values, the continuous spin and the textures.
   void AfterConstruction() override;
 
+  // The six font blocks, in the order of FFonts.
+  enum FontBlock {
+    ArialBitmap,
+    CourierBitmap,
+    TimesBitmap,
+    ArialOutline,
+    CourierOutline,
+    TimesOutline,
+    FontBlockCount
+  };
+
   void DrawActors() override;
   void ShowAbout() override;
   void SetupLights() override;
@@ -25,9 +36,12 @@ public:
 protected:
   void SetupLight1();
   void SetupLight4();
+  // Reads the three texture files and uploads each with its mipmaps; a file that cannot be read
+  // leaves its texture empty.
+  void LoadTextures();
 
   GLuint FTextures[3] = {};
-  GLuint FFonts[6] = {};
+  GLuint FFonts[FontBlockCount] = {};
 };
 
 extern TForm1* Form1;

@@ -343,7 +343,7 @@ void TWidokan::OnRotationTimer(TObject* /*Sender*/) {
     FSpeedPhi = FSpeedTheta = 0;
     FRotationTimer->SetEnabled(false);
   }
-  if (FShowInfo) {
+  if (FShowInfo) { // the program's own caption, kept letter for letter (without diacritics)
     SetCaption("Szybkosc obrotow: Phi=" + FloatToStr(FSpeedPhi) +
                ", Theta=" + FloatToStr(FSpeedTheta));
   }

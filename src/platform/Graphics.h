@@ -34,7 +34,8 @@ struct TPixelBuffer {
 };
 
 // The messages of the Exceptions thrown below are reasons for a user, to follow the file name:
-// lower case, no final full stop, and without the name itself.
+// no final full stop, and without the name itself. Our own start in lower case; libjpeg's, passed
+// on as it words them, may start with a capital.
 class TGraphic : public TObject {
 public:
   // Reads the file and checks its headers. Throws Exception when the file cannot be read or is

@@ -65,9 +65,9 @@ public:
     glEndList();
     GLint before = 0, after = 0;
     glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &before);
-    const GLuint times3d = std::exchange(FFonts[5], probe);
+    const GLuint times3d = std::exchange(FFonts[TForm1::TimesOutline], probe);
     DrawScene();
-    FFonts[5] = times3d;
+    FFonts[TForm1::TimesOutline] = times3d;
     glDeleteLists(probe, 256);
     glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &after);
     ASSERT_EQ(after, before + 1) << "\"Times 3D\" was not drawn with its block";
@@ -565,7 +565,7 @@ TEST_F(Demo, ModifiersAndUnlistedKeysOnlyRedraw) {
     WORD key;
     TShiftState shift;
   };
-  const Case cases[] = {{187, TShiftState::ssShift},
+  const Case cases[] = {{VK_OEM_PLUS, TShiftState::ssShift},
                         {'B', TShiftState::ssCtrl},
                         {'1', TShiftState::ssAlt},
                         {'M', TShiftState::ssShift},
@@ -611,22 +611,22 @@ TEST_F(Demo, AmbientStepsSaturateAtBothEnds) {
   Freeze(*form);
   int frames = form->frames;
   for (int i = 0; i < 50; ++i)
-    form->Key(187);
+    form->Key(VK_OEM_PLUS);
   EXPECT_EQ(form->frames, frames + 100); // the setter's frame and the key's own
   EXPECT_EQ(form->NatezenieSwiatlaOtoczenia(), 0.9999995f);
-  form->Key(187);
+  form->Key(VK_OEM_PLUS);
   EXPECT_EQ(form->NatezenieSwiatlaOtoczenia(), 1.0f);
-  form->Key(187);
+  form->Key(VK_OEM_PLUS);
   EXPECT_EQ(form->NatezenieSwiatlaOtoczenia(), 1.0f);
 
   form->SetNatezenieSwiatlaOtoczenia(0.5f);
   for (int i = 0; i < 50; ++i)
-    form->Key(189);
+    form->Key(VK_OEM_MINUS);
   EXPECT_NEAR(form->NatezenieSwiatlaOtoczenia(), 0.00000018f, 0.00000002f);
   EXPECT_GT(form->NatezenieSwiatlaOtoczenia(), 0.0f);
-  form->Key(189);
+  form->Key(VK_OEM_MINUS);
   EXPECT_EQ(form->NatezenieSwiatlaOtoczenia(), 0.0f);
-  form->Key(189);
+  form->Key(VK_OEM_MINUS);
   EXPECT_EQ(form->NatezenieSwiatlaOtoczenia(), 0.0f);
 }
 

@@ -1,4 +1,5 @@
-// The program entry: what escapes start-up is shown once, and the exit code is always 0.
+// The program entry: what escapes start-up is shown once, and the exit code is 0 unless the
+// window system could not serve the program.
 #include "ProgramEntry.h"
 #include "TestSupport.h"
 
