@@ -9,7 +9,7 @@
 // input; closing it is made harmless, so Escape and the close commands are fuzzed too.
 #include "Unit1.h"
 #include "platform/Forms.h"
-#include "platform/Testing.h"
+#include "platform/core/Testing.h"
 
 #include <GL/gl.h>
 

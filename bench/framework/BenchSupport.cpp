@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
 
-#include "platform/Testing.h"
+#include "platform/core/Testing.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,10 +7,10 @@
 
 #include "Glnapisy.h"
 #include "Widokan.h"
-#include "platform/FontFace.h"
 #include "platform/Fonts.h"
-#include "platform/GlyphMesh.h"
-#include "platform/Testing.h"
+#include "platform/core/Testing.h"
+#include "platform/text/FontFace.h"
+#include "platform/text/GlyphMesh.h"
 
 #include <GL/gl.h>
 

@@ -1,6 +1,6 @@
 // The form library the framework is written against: application, forms, timers, the screen,
-// message dialogs, ShowWindow and PostQuitMessage. Implemented on Qt in Forms.cpp; no toolkit
-// type appears here.
+// message dialogs, ShowWindow and PostQuitMessage. The rules are core/Forms.cpp's, the window
+// system's part a back-end's (core/Backend.h); no toolkit type appears here.
 #pragma once
 
 #include "Api.h"
@@ -112,9 +112,7 @@ public:
   void SetCurrentShiftState(TShiftState shift) { shift_ = shift; }
 
 private:
-  friend struct widokan::NativeWindow;
-
-  std::unique_ptr<widokan::NativeWindow> window_;
+  std::unique_ptr<widokan::FormWindow> window_;
   std::string caption_;
   int left_ = 0, top_ = 0, width_ = 640, height_ = 480;
   bool keyPreview_ = false;
@@ -151,7 +149,6 @@ public:
   ~TApplication() override;
 
   void Initialize();
-  bool Initialized() const;
 
   // Constructs a form owned by the application; the first one becomes the main form.
   template <class T> void CreateForm(T*& reference) {

@@ -12,7 +12,7 @@
 // The objects behind the handles below, private to the platform layer (declared before the
 // exported part: they are not part of the interface).
 namespace widokan {
-struct NativeWindow;
+class FormWindow;
 struct DeviceContext;
 struct RenderingContext;
 struct FontObject;
@@ -42,7 +42,7 @@ using LRESULT = std::intptr_t;
 using TColor = std::int32_t;
 
 // Opaque handles. Each names an object that lives inside the platform layer.
-using HWND = widokan::NativeWindow*;
+using HWND = widokan::FormWindow*;
 using HDC = widokan::DeviceContext*;
 using HGLRC = widokan::RenderingContext*;
 using HFONT = widokan::FontObject*;

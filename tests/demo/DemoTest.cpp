@@ -3,9 +3,8 @@
 #include "Teksturowanie.h"
 #include "TestSupport.h"
 #include "Unit1.h"
-#include "platform/FontRequests.h"
-#include "platform/Testing.h"
-#include "platform/WindowSystem.h"
+#include "platform/core/Testing.h"
+#include "platform/text/FontRequests.h"
 
 #include <GL/glu.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // One frame: clear, stationary room, camera, object transform, actors with texturing, axes.
 #include "TestSupport.h"
-#include "platform/GraphicsFaults.h"
+#include "platform/core/GraphicsFaults.h"
 
 #include <gtest/gtest.h>
 

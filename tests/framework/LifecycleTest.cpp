@@ -1,7 +1,7 @@
 // Construction, projection, the window procedure's keys and system commands, and the about box.
 #include "TestSupport.h"
-#include "platform/GraphicsFaults.h"
-#include "platform/WindowSystem.h"
+#include "platform/core/GraphicsFaults.h"
+#include "platform/core/Testing.h"
 
 #include <GL/glu.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Keysyms, toolkit keys, modifiers and buttons as the codes and flags of window messages.
-#include "platform/KeyTranslation.h"
+#include "platform/qt/KeyTranslation.h"
 
 #include <gtest/gtest.h>
 

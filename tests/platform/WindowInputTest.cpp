@@ -1,7 +1,7 @@
 // Toolkit events sent to a form's window arrive at its window procedure as window messages: every
 // key with a code, and double clicks as a window with double clicks enabled receives them.
 #include "TestSupport.h"
-#include "platform/NativeWindow.h"
+#include "platform/qt/NativeWindow.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -50,7 +50,7 @@ public:
 void SendMouse(TForm& form, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
                QPointF at = {100, 100}) {
   QMouseEvent event(type, at, at, button, held, Qt::NoModifier);
-  QCoreApplication::sendEvent(form.Handle(), &event);
+  QCoreApplication::sendEvent(&NativeWindowOf(*form.Handle()), &event);
 }
 
 // The events of one click of a button; the press of the second click of a double click is
@@ -98,7 +98,7 @@ TEST_F(WindowInput, EveryKeyReachesTheFormWithItsCode) {
     form->seen.clear();
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
       QKeyEvent event(type, c.qtKey, c.modifiers, c.keycode, c.keysym, 0);
-      QCoreApplication::sendEvent(form->Handle(), &event);
+      QCoreApplication::sendEvent(&NativeWindowOf(*form->Handle()), &event);
     }
     EXPECT_EQ(form->seen,
               (std::vector<Seen>{{WM_KEYDOWN, c.vk, c.shift}, {WM_KEYUP, c.vk, c.shift}}))
@@ -124,7 +124,7 @@ TEST_F(WindowInput, PointerEventsArriveAsTheirMessages) {
     LPARAM lParam;
   };
   const Qt::KeyboardModifiers none = Qt::NoModifier;
-  const QPointF screen = form->Handle()->mapToGlobal(QPointF(0, 0));
+  const QPointF screen = NativeWindowOf(*form->Handle()).mapToGlobal(QPointF(0, 0));
   const auto onScreen = [&](int x, int y) {
     return MakeMouseLParam(static_cast<int>(screen.x()) + x, static_cast<int>(screen.y()) + y);
   };
@@ -286,13 +286,13 @@ TEST_F(WindowInput, PointerEventsArriveAsTheirMessages) {
     form->seen.clear();
     form->positions.clear();
     if (c.type == QEvent::Wheel) {
-      QWheelEvent event(c.at, form->Handle()->mapToGlobal(c.at), {}, c.wheel, c.held, c.modifiers,
-                        Qt::NoScrollPhase, false);
-      QCoreApplication::sendEvent(form->Handle(), &event);
+      QWheelEvent event(c.at, NativeWindowOf(*form->Handle()).mapToGlobal(c.at), {}, c.wheel,
+                        c.held, c.modifiers, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(&NativeWindowOf(*form->Handle()), &event);
     } else {
-      QMouseEvent event(c.type, c.at, form->Handle()->mapToGlobal(c.at), c.button, c.held,
-                        c.modifiers);
-      QCoreApplication::sendEvent(form->Handle(), &event);
+      QMouseEvent event(c.type, c.at, NativeWindowOf(*form->Handle()).mapToGlobal(c.at), c.button,
+                        c.held, c.modifiers);
+      QCoreApplication::sendEvent(&NativeWindowOf(*form->Handle()), &event);
     }
     Application->ProcessMessages(); // a press goes out once the event loop comes round
     if (c.msg == 0) {
@@ -329,7 +329,7 @@ TEST_F(WindowInput, AHeldPressGoesOutFirstAndWhenTheEventLoopComesRound) {
   SendMouse(*form, QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
   SendMouse(*form, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton | Qt::RightButton, {110, 100});
   QKeyEvent key(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier, 110, 0xff50, 0);
-  QCoreApplication::sendEvent(form->Handle(), &key);
+  QCoreApplication::sendEvent(&NativeWindowOf(*form->Handle()), &key);
   EXPECT_EQ(form->seen, (std::vector<Seen>{{WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, 0},
                                            {WM_MOUSEMOVE, MK_LBUTTON | MK_RBUTTON, 0},
                                            {WM_KEYDOWN, VK_HOME, 0}}));

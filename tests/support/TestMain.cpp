@@ -1,6 +1,6 @@
 // Test main: starts the application on the test display (not needed just to list the tests).
 #include "platform/Forms.h"
-#include "platform/Testing.h"
+#include "platform/core/Testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "platform/Testing.h"
+#include "platform/core/Testing.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // code shows.
 #include "TextTestSupport.h"
 
-#include "platform/GlyphMesh.h"
-#include "platform/Testing.h"
+#include "platform/core/Testing.h"
+#include "platform/text/GlyphMesh.h"
 
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>

@@ -4,8 +4,8 @@
 #include "TestSupport.h"
 #include "TextTestSupport.h"
 
-#include "platform/FontFace.h"
-#include "platform/GlyphMesh.h"
+#include "platform/text/FontFace.h"
+#include "platform/text/GlyphMesh.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -2,7 +2,7 @@
 // degenerate input and both fill rules, and real glyphs of the demo's faces.
 #include "TextTestSupport.h"
 
-#include "platform/GlyphMesh.h"
+#include "platform/text/GlyphMesh.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 // scalable face installed.
 #include "TextTestSupport.h"
 
-#include "platform/FontFace.h"
-#include "platform/GlyphMesh.h"
+#include "platform/text/FontFace.h"
+#include "platform/text/GlyphMesh.h"
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>

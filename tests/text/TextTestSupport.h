@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/Fonts.h"
-#include "platform/GlyphMesh.h"
+#include "platform/text/GlyphMesh.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "KeyTranslation.h"
+#include "platform/qt/KeyTranslation.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

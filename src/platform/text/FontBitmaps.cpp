@@ -1,6 +1,6 @@
 // Bitmap glyph lists: FreeType's 1-bit rendering, compiled with glBitmap.
-#include "DeviceContext.h"
-#include "FontFace.h"
+#include "platform/core/DeviceContext.h"
+#include "platform/text/FontFace.h"
 
 #include <GL/gl.h>
 

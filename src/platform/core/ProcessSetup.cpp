@@ -1,6 +1,6 @@
-#include "ProcessSetup.h"
+#include "platform/core/ProcessSetup.h"
 
-#include "WindowSystem.h"
+#include "platform/Forms.h"
 
 #include <algorithm>
 #include <array>
@@ -197,6 +197,20 @@ void FitGraphicsThreadsToLimits() {
   const int fitting =
       std::clamp((startable - kOtherThreads) / kDriverThreadsPerProcessor, 0, rasterisers);
   setenv("LP_NUM_THREADS", std::to_string(fitting).c_str(), 0);
+}
+
+void ReportEnvironmentFailure(const std::string& reason) { ReportDiagnostic(reason); }
+
+void LeaveAtOnce(const std::string& reason) {
+  // The toolkit's threads may all find the connection broken; the first one reports it.
+  static std::atomic_flag leaving = ATOMIC_FLAG_INIT;
+  if (leaving.test_and_set()) {
+    for (;;)
+      pause(); // until the reporting thread ends the process
+  }
+  ReportEnvironmentFailure(reason);
+  std::fflush(nullptr);
+  std::_Exit(1);
 }
 
 std::string SystemErrorText(int error) {

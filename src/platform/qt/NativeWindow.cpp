@@ -1,12 +1,14 @@
-#include "NativeWindow.h"
+#include "platform/qt/NativeWindow.h"
 
-#include "KeyTranslation.h"
+#include "platform/qt/KeyTranslation.h"
 
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlatformSurfaceEvent>
 #include <QResizeEvent>
 #include <QTimerEvent>
@@ -26,17 +28,38 @@ int ToDevicePixels(qreal logical, qreal ratio) {
 
 } // namespace
 
-double widokan::DevicePixelRatioOf(const DeviceContext* dc) {
-  return dc && dc->window ? dc->window->devicePixelRatio() : 1.0;
-}
-
-NativeWindow::NativeWindow(TForm* owner) : form(owner) {
+NativeWindow::NativeWindow(TForm& form) : FormWindow(form) {
   setSurfaceType(QSurface::OpenGLSurface);
-  dc.window = this;
 }
 
-void NativeWindow::EnsureCreated() {
+void NativeWindow::Create() {
   if (!handle()) create();
+}
+
+void NativeWindow::SetTitle(const std::string& title) { setTitle(QString::fromStdString(title)); }
+
+void NativeWindow::SetIcon(const char* const* xpm) { setIcon(QIcon(QPixmap(xpm))); }
+
+FormWindow::States NativeWindow::State() const {
+  return {.maximized = (windowStates() & Qt::WindowMaximized) != 0,
+          .minimized = (windowStates() & Qt::WindowMinimized) != 0};
+}
+
+void NativeWindow::SetPixelFormat(const PixelFormat& pixelFormat) {
+  QSurfaceFormat format;
+  format.setRenderableType(QSurfaceFormat::OpenGL);
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setRedBufferSize(pixelFormat.channelBits);
+  format.setGreenBufferSize(pixelFormat.channelBits);
+  format.setBlueBufferSize(pixelFormat.channelBits);
+  format.setAlphaBufferSize(pixelFormat.alphaBits);
+  format.setDepthBufferSize(pixelFormat.depthBits);
+  format.setStencilBufferSize(pixelFormat.stencilBits);
+  format.setSwapBehavior(pixelFormat.doubleBuffered ? QSurfaceFormat::DoubleBuffer
+                                                    : QSurfaceFormat::SingleBuffer);
+  // Frames are paced by the rotation timer and by messages, never by the display's refresh.
+  format.setSwapInterval(0);
+  setFormat(format);
 }
 
 void NativeWindow::LimitSizeTo(int devicePixels) {
@@ -64,14 +87,14 @@ bool NativeWindow::ClampToSizeLimit() {
 }
 
 void NativeWindow::OnDestroyedByWindowSystem() {
-  if (gone) return;
-  gone = true;
+  if (gone_) return;
+  gone_ = true;
   closeTimer_.start(0, this); // closes from the event loop, not from inside event delivery
 }
 
 void NativeWindow::RenewCurrentSurface() {
   QOpenGLContext* current = QOpenGLContext::currentContext();
-  if (!current || current->surface() != this || gone) return;
+  if (!current || current->surface() != this || gone_) return;
   // Making that buffer binds a texture and a renderbuffer of the toolkit's in the program's
   // context; the program's own bindings are put back.
   GLint texture = 0, renderbuffer = 0;
@@ -109,7 +132,7 @@ void NativeWindow::DispatchPaint() {
 }
 
 void NativeWindow::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
-  Application->Guarded([&] { form->Perform(msg, wParam, lParam); });
+  DispatchToForm(Form(), msg, wParam, lParam);
 }
 
 bool NativeWindow::event(QEvent* event) {
@@ -192,7 +215,7 @@ Qt::KeyboardModifiers NativeWindow::ModifiersOf(const QInputEvent& event) const 
 
 void NativeWindow::OnKey(QKeyEvent* event, UINT msg) {
   FollowLevelThreeShift(*event);
-  form->SetCurrentShiftState(ShiftStateOf(ModifiersOf(*event)));
+  Form().SetCurrentShiftState(ShiftStateOf(ModifiersOf(*event)));
   Dispatch(msg, VirtualKeyOf(*event), 1);
 }
 
@@ -221,7 +244,7 @@ void NativeWindow::OnMouse(QMouseEvent* event) {
 }
 
 void NativeWindow::DispatchMouse(const MouseMessage& message) {
-  form->SetCurrentShiftState(message.shift);
+  Form().SetCurrentShiftState(message.shift);
   Dispatch(message.msg, message.flags, message.position);
 }
 
@@ -257,7 +280,7 @@ void NativeWindow::OnWheel(QWheelEvent* event) {
   const int delta = std::clamp(angle.y(), -32768, 32767);
   if (delta == 0) return; // a horizontal wheel
   const QPointF p = event->globalPosition();
-  form->SetCurrentShiftState(ShiftStateOf(ModifiersOf(*event)));
+  Form().SetCurrentShiftState(ShiftStateOf(ModifiersOf(*event)));
   Dispatch(
       WM_MOUSEWHEEL, MakeWheelWParam(delta, MouseFlagsOf(event->buttons(), ModifiersOf(*event))),
       MakeMouseLParam(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))));
@@ -288,13 +311,13 @@ void NativeWindow::OnStateChange() {
 void NativeWindow::BeginFit() {
   if (fitBegun_ || !isExposed()) return;
   fitBegun_ = true;
-  if (!form->FitsOuterFrame() || windowStates() != Qt::WindowNoState) return;
+  if (!Form().FitsOuterFrame() || windowStates() != Qt::WindowNoState) return;
   fitUntil_.setRemainingTime(5000);
   fitTimer_.start(10, this);
 }
 
 void NativeWindow::FitOuterGeometry() {
-  if (!fitBegun_ || outerGeometryApplied_ || !form->FitsOuterFrame() || !isVisible() ||
+  if (!fitBegun_ || outerGeometryApplied_ || !Form().FitsOuterFrame() || !isVisible() ||
       windowStates() != Qt::WindowNoState)
     return;
   // Before the window manager has framed the window the toolkit may report the difference
@@ -302,15 +325,15 @@ void NativeWindow::FitOuterGeometry() {
   const QMargins m = frameMargins();
   if (m.isNull() || m.left() < 0 || m.right() < 0 || m.top() < 0 || m.bottom() < 0) return;
   outerGeometryApplied_ = true;
-  fittedSize_ = QSize(std::max(1, form->Width() - m.left() - m.right()),
-                      std::max(1, form->Height() - m.top() - m.bottom()));
+  fittedSize_ = QSize(std::max(1, Form().Width() - m.left() - m.right()),
+                      std::max(1, Form().Height() - m.top() - m.bottom()));
   if (fittedSize_ != sizeSent_) {
     holdingFrames_ = true;
     holdUntil_.setRemainingTime(500);
     fitTimer_.start(10, this);
   }
   resize(fittedSize_);
-  setFramePosition(QPoint(form->Left(), form->Top()));
+  setFramePosition(QPoint(Form().Left(), Form().Top()));
 }
 
 void NativeWindow::EndHoldOnceFitted() {

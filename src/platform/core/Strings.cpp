@@ -1,7 +1,6 @@
-#include "Strings.h"
+#include "platform/Strings.h"
 
-#include <QLocale>
-#include <QString>
+#include "platform/core/Backend.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,9 +19,8 @@ std::string FloatToStr(long double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.15LG", value);
   std::string text(buffer);
-  const QString point = QLocale::system().decimalPoint();
-  if (point != QLatin1String(".")) {
-    const std::string separator = point.toStdString();
+  const std::string separator = widokan::backend::DecimalSeparator();
+  if (separator != ".") {
     if (const auto at = text.find('.'); at != std::string::npos) text.replace(at, 1, separator);
   }
   return text;

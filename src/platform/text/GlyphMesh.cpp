@@ -1,5 +1,5 @@
 // Outline flattening, polygon cleaning, face tessellation (GLU) and side walls of solid glyphs.
-#include "GlyphMesh.h"
+#include "platform/text/GlyphMesh.h"
 
 #include <GL/glu.h>
 

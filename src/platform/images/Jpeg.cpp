@@ -2,7 +2,7 @@
 // default ends the process; ours jumps back to the recovery point set before each libjpeg call,
 // which turns the error into an Exception. Warnings (corrupt data that the library can recover
 // from) stay silent, except those that show the file to end before the picture does.
-#include "Graphics.h"
+#include "platform/Graphics.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,23 +1,13 @@
-#include "Forms.h"
+#include "platform/Forms.h"
 
-#include "FontConfiguration.h"
-
-#include "NativeWindow.h"
-#include "ProcessSetup.h"
-#include "WindowSystem.h"
-
-#include <QAbstractNativeEventFilter>
-#include <QApplication>
-#include <QEventLoop>
-#include <QIcon>
-#include <QMessageBox>
-#include <QPixmap>
-#include <QScreen>
-#include <QTimer>
+#include "platform/core/Backend.h"
+#include "platform/core/ProcessSetup.h"
+#include "platform/text/FontConfiguration.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 using namespace widokan;
 
@@ -39,14 +29,13 @@ TComponent::~TComponent() {
 // Timer
 
 struct TTimer::Impl {
-  QTimer timer;
+  std::unique_ptr<LoopTimer> timer;
   bool enabled = true;
   UINT interval = 1000;
 };
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>()) {
-  impl_->timer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&impl_->timer, &QTimer::timeout, [this] {
+  impl_->timer = backend::CreateTimer([this] {
     if (OnTimer) Application->Guarded([this] { OnTimer(this); });
   });
   SetEnabled(true);
@@ -59,9 +48,9 @@ bool TTimer::Enabled() const { return impl_->enabled; }
 void TTimer::SetEnabled(bool enabled) {
   impl_->enabled = enabled;
   if (enabled && impl_->interval > 0) {
-    if (!impl_->timer.isActive()) impl_->timer.start(static_cast<int>(impl_->interval));
+    if (!impl_->timer->Active()) impl_->timer->Start(static_cast<int>(impl_->interval));
   } else {
-    impl_->timer.stop();
+    impl_->timer->Stop();
   }
 }
 
@@ -70,7 +59,7 @@ UINT TTimer::Interval() const { return impl_->interval; }
 void TTimer::SetInterval(UINT milliseconds) {
   if (milliseconds == impl_->interval) return;
   impl_->interval = std::min<UINT>(milliseconds, 0x7FFFFFFF);
-  impl_->timer.stop();
+  impl_->timer->Stop();
   SetEnabled(impl_->enabled);
 }
 
@@ -79,10 +68,14 @@ void TTimer::SetInterval(UINT milliseconds) {
 
 namespace {
 
-// A size in the window's device pixels as the toolkit's logical pixels.
-QSize LogicalSize(const QWindow& window, int width, int height) {
-  const qreal ratio = window.devicePixelRatio();
-  return {static_cast<int>(width / ratio), static_cast<int>(height / ratio)};
+// Resizes the client to a size in the window's device pixels.
+void ResizeToDevicePixels(FormWindow& window, int width, int height) {
+  const double ratio = window.DevicePixelRatio();
+  window.Resize(static_cast<int>(width / ratio), static_cast<int>(height / ratio));
+}
+
+int ToDevicePixels(int logical, double ratio) {
+  return static_cast<int>(std::lround(logical * ratio));
 }
 
 } // namespace
@@ -93,15 +86,15 @@ TForm::~TForm() = default;
 
 HWND TForm::Handle() {
   if (!window_) {
-    window_ = std::make_unique<NativeWindow>(this);
-    window_->setTitle(QString::fromStdString(caption_));
-    window_->setPosition(left_, top_);
+    window_ = backend::CreateFormWindow(*this);
+    window_->SetTitle(caption_);
+    window_->Move(left_, top_);
     if (fitOuterFrame_) {
-      window_->resize(width_, height_);
+      window_->Resize(width_, height_);
     } else { // a client size, in device pixels as SetClientSize takes it once the window exists
-      window_->resize(LogicalSize(*window_, width_, height_));
+      ResizeToDevicePixels(*window_, width_, height_);
     }
-    if (icon_) window_->setIcon(QIcon(QPixmap(icon_)));
+    if (icon_) window_->SetIcon(icon_);
   }
   return window_.get();
 }
@@ -110,19 +103,19 @@ bool TForm::HandleAllocated() const { return window_ != nullptr; }
 
 int TForm::ClientWidth() const {
   if (!window_) return width_;
-  return static_cast<int>(std::lround(window_->width() * window_->devicePixelRatio()));
+  return ToDevicePixels(window_->Width(), window_->DevicePixelRatio());
 }
 
 int TForm::ClientHeight() const {
   if (!window_) return height_;
-  return static_cast<int>(std::lround(window_->height() * window_->devicePixelRatio()));
+  return ToDevicePixels(window_->Height(), window_->DevicePixelRatio());
 }
 
 std::string TForm::Caption() const { return caption_; }
 
 void TForm::SetCaption(const std::string& caption) {
   caption_ = caption;
-  if (window_) window_->setTitle(QString::fromStdString(caption_));
+  if (window_) window_->SetTitle(caption_);
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
@@ -131,22 +124,22 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   top_ = top;
   width_ = width;
   height_ = height;
-  if (window_ && !window_->isVisible()) {
-    window_->setPosition(left_, top_);
-    window_->resize(width_, height_);
+  if (window_ && !window_->Visible()) {
+    window_->Move(left_, top_);
+    window_->Resize(width_, height_);
   }
 }
 
 void TForm::SetIcon(const char* const* xpm) {
   icon_ = xpm;
-  if (window_ && icon_) window_->setIcon(QIcon(QPixmap(icon_)));
+  if (window_ && icon_) window_->SetIcon(icon_);
 }
 
 void TForm::SetClientSize(int width, int height) {
   fitOuterFrame_ = false;
   width_ = width;
   height_ = height;
-  if (window_) window_->resize(LogicalSize(*window_, width, height));
+  if (window_) ResizeToDevicePixels(*window_, width, height);
 }
 
 void TForm::CompleteConstruction() {
@@ -163,21 +156,21 @@ void TForm::Show() {
     CompleteConstruction();
   }
   Handle();
-  window_->EnsureCreated();
-  window_->show();
+  window_->Create();
+  window_->Show();
 }
 
-bool TForm::Visible() const { return window_ && window_->isVisible(); }
+bool TForm::Visible() const { return window_ && window_->Visible(); }
 
 bool TForm::Exposed() const {
-  return window_ && !window_->gone && window_->Presentable() && window_->WithinSizeLimit();
+  return window_ && !window_->Gone() && window_->Presentable() && window_->WithinSizeLimit();
 }
 
 void TForm::Close() {
   TCloseAction action = TCloseAction::caHide;
   if (OnClose) OnClose(this, action);
   if (action == TCloseAction::caNone) return;
-  if (window_ && !window_->gone) window_->hide();
+  if (window_ && !window_->Gone()) window_->Hide();
   if (Application->MainForm() == this) Application->Terminate();
 }
 
@@ -190,6 +183,10 @@ LRESULT TForm::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
   return message.Result;
 }
 
+void widokan::DispatchToForm(TForm& form, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Application->Guarded([&] { form.Perform(msg, wParam, lParam); });
+}
+
 void TForm::WndProc(TMessage& message) {
   switch (message.Msg) {
   case WM_KEYDOWN:
@@ -200,16 +197,16 @@ void TForm::WndProc(TMessage& message) {
     break;
   case WM_SYSCOMMAND: {
     if (!window_) break;
-    const Qt::WindowStates state = window_->windowStates();
+    const FormWindow::States state = window_->State();
     switch (message.WParam & ~WPARAM{0xF}) {
     case SC_MAXIMIZE:
-      if (!(state & Qt::WindowMaximized)) window_->showMaximized();
+      if (!state.maximized) window_->ShowMaximized();
       break;
     case SC_MINIMIZE:
-      if (!(state & Qt::WindowMinimized)) window_->showMinimized();
+      if (!state.minimized) window_->ShowMinimized();
       break;
     case SC_RESTORE:
-      if (state & (Qt::WindowMaximized | Qt::WindowMinimized)) window_->showNormal();
+      if (state.maximized || state.minimized) window_->ShowNormal();
       break;
     case SC_CLOSE: Close(); break;
     default: break;
@@ -225,11 +222,7 @@ void TForm::WndProc(TMessage& message) {
 // Application
 
 struct TApplication::Impl {
-  int argc = 1;
-  std::string name = program_invocation_short_name; // the toolkit's argv[0]: the window class
-  char* argv[2] = {name.data(), nullptr};
-  std::unique_ptr<QApplication> app;
-  std::unique_ptr<QAbstractNativeEventFilter> destroyedWindows;
+  std::unique_ptr<ToolkitSession> session;
   std::jthread fontConfiguration;
 };
 
@@ -239,7 +232,7 @@ TApplication::TApplication() : TComponent(nullptr), impl_(std::make_unique<Impl>
 }
 
 TApplication::~TApplication() {
-  if (!impl_->app) {
+  if (!impl_->session) {
     DestroyForms();
     return;
   }
@@ -248,38 +241,28 @@ TApplication::~TApplication() {
   // them, so the forms and the toolkit are left to the end of the process.
   for (auto& form : forms_)
     static_cast<void>(form.release());
-  static_cast<void>(impl_->destroyedWindows.release());
-  static_cast<void>(impl_->app.release());
+  static_cast<void>(impl_->session.release());
 }
 
 void TApplication::Shutdown() {
   DestroyForms();
-  impl_->app.reset();
-  impl_->destroyedWindows.reset();
+  impl_->session.reset();
   impl_->fontConfiguration = {};
   // The toolkit's event queue is gone, and with it any quit still waiting in it.
   quitPending_ = false;
 }
 
 void TApplication::Initialize() {
-  if (QCoreApplication::instance()) return;
+  if (backend::SessionStarted()) return;
   EnsureEnoughDescriptors();
-  EnsureDisplayReachable();
-  InstallFailureHandlers();
+  backend::PrepareDisplay();
   ReportCrashesUnderMemoryLimits();
   FitGraphicsThreadsToLimits();
   impl_->fontConfiguration = StartLoadingFontConfiguration();
-  impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
-  QCoreApplication::setApplicationName(QString::fromLocal8Bit(program_invocation_short_name));
-  // Closing the last window must not end the loop behind the form's own close sequence.
-  QGuiApplication::setQuitOnLastWindowClosed(false);
-  impl_->destroyedWindows = WatchForDestroyedWindows();
-  impl_->app->installNativeEventFilter(impl_->destroyedWindows.get());
+  impl_->session = backend::StartSession();
   terminated_ = quitPending_ = false;
   exitCode_ = 0;
 }
-
-bool TApplication::Initialized() const { return QCoreApplication::instance() != nullptr; }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
   if (!mainForm_) mainForm_ = form.get();
@@ -291,14 +274,14 @@ void TApplication::Run() {
     ReportDiagnostic("Application->Run() has no main form to show, so it returns at once. Create "
                      "the main form with Application->CreateForm(form) (as RunProgram does); a "
                      "form constructed directly, such as TMyForm form(Application), is not one.");
-  if (mainForm_ && !ProgramCanRun()) {
-    ReportEnvironmentFailure(WhyWindowsCannotBeShown());
+  if (mainForm_ && !backend::ProgramCanRun()) {
+    ReportEnvironmentFailure(backend::WhyWindowsCannotBeShown());
     exitCode_ = 1;
   } else if (mainForm_ && !terminated_ && !quitPending_) {
     mainForm_->Show();
     if (!terminated_ && !quitPending_) {
       running_ = true;
-      QCoreApplication::exec();
+      backend::RunEventLoop();
       running_ = false;
     }
   }
@@ -308,31 +291,24 @@ void TApplication::Run() {
 
 void TApplication::Terminate() {
   terminated_ = true;
-  if (running_) QCoreApplication::exit(0);
+  if (running_) backend::ExitEventLoop(0);
 }
 
 void TApplication::PostQuit(int exitCode) {
-  // The toolkit's exit() also ends every nested loop, and outside a running loop it would end
-  // the next nested loop instead of the next Run.
+  // The toolkit's exit also ends every nested loop, and outside a running loop it would end the
+  // next nested loop instead of the next Run.
   if (running_)
-    QCoreApplication::exit(exitCode);
+    backend::ExitEventLoop(exitCode);
   else
     quitPending_ = true;
 }
 
 void TApplication::ProcessMessages() {
-  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (backend::SessionStarted()) backend::ProcessEvents();
 }
 
 void TApplication::ProcessMessagesFor(int milliseconds) {
-  if (!QCoreApplication::instance()) return;
-  QEventLoop loop;
-  QTimer timer;
-  timer.setSingleShot(true);
-  timer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-  timer.start(milliseconds);
-  loop.exec();
+  if (backend::SessionStarted()) backend::ProcessEventsFor(milliseconds);
 }
 
 void TApplication::DestroyForms() {
@@ -360,36 +336,20 @@ void ReportDiagnostic(const std::string& text) {
 
 namespace {
 
-int RunDialog(const TDialogRequest& request, QWindow* owner) {
+int RunDialog(const TDialogRequest& request, FormWindow* owner) {
   if (const TDialogHandler& handler = Application->DialogHandler()) {
     handler(request);
     return 1;
   }
-  if (!QCoreApplication::instance() || !WindowsCanBeShown()) {
+  if (!backend::SessionStarted() || !backend::WindowsCanBeShown()) {
     // A box nobody could see would wait for ever: the text goes to standard error instead.
     ReportDiagnostic(request.Title == Application->Title() ? request.Text
                                                            : request.Title + ": " + request.Text);
     return 1;
   }
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  switch (request.Icon) {
-  case TDialogIcon::Information: icon = QMessageBox::Information; break;
-  case TDialogIcon::Warning: icon = QMessageBox::Warning; break;
-  case TDialogIcon::Error: icon = QMessageBox::Critical; break;
-  case TDialogIcon::NoIcon: break;
-  }
-  QMessageBox box(icon, QString::fromStdString(request.Title), QString::fromStdString(request.Text),
-                  QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);
-  if (owner) {
-    box.winId();
-    box.windowHandle()->setTransientParent(owner);
-  }
-  box.exec(); // a nested event loop: timers and paints go on behind the box
+  backend::ShowModalBox(request, owner);
   return 1;
 }
-
-QWindow* WindowOf(HWND window) { return window; }
 
 bool MainFormVisible() {
   const TForm* main = Application->MainForm();
@@ -426,8 +386,8 @@ int MessageBoxA(HWND owner, const std::string& text, const std::string& title, U
   case MB_ICONERROR: icon = TDialogIcon::Error; break;
   default: break;
   }
-  const bool ownerVisible = owner ? WindowOf(owner)->isVisible() : MainFormVisible();
-  return RunDialog({title, text, icon, ownerVisible}, WindowOf(owner));
+  const bool ownerVisible = owner ? owner->Visible() : MainFormVisible();
+  return RunDialog({title, text, icon, ownerVisible}, owner);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -435,12 +395,12 @@ int MessageBoxA(HWND owner, const std::string& text, const std::string& title, U
 
 BOOL ShowWindow(HWND window, int command) {
   if (!window) return FALSE;
-  const bool wasVisible = window->isVisible();
-  window->EnsureCreated();
+  const bool wasVisible = window->Visible();
+  window->Create();
   if (command == SW_SHOWMAXIMIZED)
-    window->showMaximized();
+    window->ShowMaximized();
   else if (command == SW_RESTORE)
-    window->showNormal();
+    window->ShowNormal();
   else
     return FALSE;
   return wasVisible ? TRUE : FALSE;
@@ -451,17 +411,9 @@ void PostQuitMessage(int exitCode) { Application->PostQuit(exitCode); }
 // ---------------------------------------------------------------------------------------------
 // Screen
 
-int TScreen::Width() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return 0;
-  return screen->virtualSize().width();
-}
+int TScreen::Width() const { return backend::DesktopWidth(); }
 
-int TScreen::Height() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return 0;
-  return screen->virtualSize().height();
-}
+int TScreen::Height() const { return backend::DesktopHeight(); }
 
 namespace {
 TApplication& TheApplication() {

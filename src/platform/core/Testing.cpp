@@ -1,8 +1,9 @@
-#include "Testing.h"
+#include "platform/core/Testing.h"
 
-#include "FontFace.h"
-#include "FontRequests.h"
-#include "GraphicsFaults.h"
+#include "platform/core/Backend.h"
+#include "platform/core/GraphicsFaults.h"
+#include "platform/text/FontFace.h"
+#include "platform/text/FontRequests.h"
 
 #include <chrono>
 #include <thread>
@@ -10,7 +11,10 @@
 
 namespace widokan {
 
+std::string PlatformName() { return backend::PlatformName(); }
+
 bool WaitUntilExposed(TForm& form, int timeoutMilliseconds) {
+  if (!backend::WindowsCanBeExposed()) return false;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
   while (true) {

@@ -1,5 +1,5 @@
 // What the process needs in place before any library runs, and the limits it checks before the
-// toolkit starts. Private to the platform layer.
+// toolkit starts, and how it ends when the environment fails. Private to the platform layer.
 #pragma once
 
 #include <string>
@@ -37,6 +37,13 @@ void FitGraphicsThreadsToLimits();
 // ends the program with one line and status 1 instead of the signal. Without such a limit the
 // signals keep their default action.
 void ReportCrashesUnderMemoryLimits();
+
+// Writes "<program>: <reason>" to standard error (through ReportDiagnostic).
+void ReportEnvironmentFailure(const std::string& reason);
+
+// Reports the reason, flushes the streams and ends the process with status 1 at once, without
+// running destructors. Only the first thread to call it reports; any other waits for the end.
+[[noreturn]] void LeaveAtOnce(const std::string& reason);
 
 // The system's text for an error number, starting in lower case to follow a colon.
 std::string SystemErrorText(int error);

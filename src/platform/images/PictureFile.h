@@ -2,8 +2,8 @@
 // all the bytes asked for or throws Exception. The messages say why, without the file's name.
 #pragma once
 
-#include "Objects.h"
-#include "Types.h"
+#include "platform/Objects.h"
+#include "platform/Types.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "Graphics.h"
+#include "platform/Graphics.h"
 
-#include "PictureFile.h"
+#include "platform/images/PictureFile.h"
 
 #include <cstring>
 

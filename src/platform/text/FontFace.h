@@ -2,8 +2,8 @@
 // the platform layer's font files.
 #pragma once
 
-#include "Fonts.h"
-#include "GlyphMesh.h"
+#include "platform/Fonts.h"
+#include "platform/text/GlyphMesh.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

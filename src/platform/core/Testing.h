@@ -3,15 +3,19 @@
 // with the test seams compiled in (GraphicsFaults.h, FontRequests.h) and the helpers below.
 #pragma once
 
-#include "Fonts.h"
-#include "Forms.h"
+#include "platform/Fonts.h"
+#include "platform/Forms.h"
 
 #include <string>
 
 namespace widokan {
 
+// The back-end's platform name: "xcb", "wayland", "null" ...
+std::string PlatformName();
+
 // Runs the event loop until the form's window is exposed with a size (its frames can then be
-// presented and read back), or the time runs out; returns whether it was exposed.
+// presented and read back), or the time runs out; returns whether it was exposed. Where windows
+// are never exposed (the null back-end), returns false at once.
 bool WaitUntilExposed(TForm& form, int timeoutMilliseconds = 10000);
 
 // What a font object stands for.

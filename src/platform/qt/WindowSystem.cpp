@@ -1,7 +1,8 @@
-#include "WindowSystem.h"
+#include "platform/qt/WindowSystem.h"
 
-#include "Forms.h"
-#include "NativeWindow.h"
+#include "platform/Forms.h"
+#include "platform/core/ProcessSetup.h"
+#include "platform/qt/NativeWindow.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -140,8 +141,6 @@ public:
 
 } // namespace
 
-void ReportEnvironmentFailure(const std::string& reason) { ReportDiagnostic(reason); }
-
 void EnsureDisplayReachable() {
   // The toolkit takes the first of its candidates that it can connect to. When none can be
   // reached, the reason given is Wayland's where a Wayland display was asked for, else X's.
@@ -164,25 +163,11 @@ void LeaveForLostWaylandDisplay() {
               (display && *display ? display : "wayland-0") + "\"");
 }
 
-void LeaveAtOnce(const std::string& reason) {
-  // The toolkit's threads may all find the connection broken; the first one reports it.
-  static std::atomic_flag leaving = ATOMIC_FLAG_INIT;
-  if (leaving.test_and_set()) {
-    for (;;)
-      pause(); // until the reporting thread ends the process
-  }
-  ReportEnvironmentFailure(reason);
-  std::fflush(nullptr);
-  std::_Exit(1);
-}
-
 void InstallFailureHandlers() {
   if (!PreviousMessageHandler())
     PreviousMessageHandler() = qInstallMessageHandler(HandleToolkitMessage);
   InstallXlibIOErrorHandler();
 }
-
-std::string PlatformName() { return QGuiApplication::platformName().toStdString(); }
 
 namespace {
 
@@ -206,6 +191,11 @@ bool ScreenCanBePainted() {
 
 } // namespace
 
+namespace backend {
+
+// The toolkit's platform plugin, e.g. "xcb", "wayland", "offscreen", "minimal".
+std::string PlatformName() { return QGuiApplication::platformName().toStdString(); }
+
 bool WindowsCanBeShown() {
   return QGuiApplication::instance() && PluginShowsWindows(PlatformName()) && ScreenCanBePainted();
 }
@@ -222,9 +212,15 @@ std::string WhyWindowsCannotBeShown() {
          "\" cannot show windows; run the program on an X11 or Wayland display";
 }
 
+// Every plugin that cannot show windows cannot run the program, except "offscreen" on a reachable
+// display, which renders invisibly as asked.
 bool ProgramCanRun() {
   return WindowsCanBeShown() || (PlatformName() == "offscreen" && !Environment("DISPLAY").empty());
 }
+
+bool WindowsCanBeExposed() { return true; }
+
+} // namespace backend
 
 std::unique_ptr<QAbstractNativeEventFilter> WatchForDestroyedWindows() {
   return std::make_unique<DestroyedWindowFilter>();

@@ -1,11 +1,11 @@
 // Font objects: the request, fontconfig's nearest match, the FreeType face at the requested size,
 // selection into a device context, and the ANSI code page.
-#include "DeviceContext.h"
-#include "FontConfiguration.h"
-#include "FontFace.h"
-#include "FontRequests.h"
-#include "Forms.h"
-#include "ProcessSetup.h"
+#include "platform/Forms.h"
+#include "platform/core/DeviceContext.h"
+#include "platform/core/ProcessSetup.h"
+#include "platform/text/FontConfiguration.h"
+#include "platform/text/FontFace.h"
+#include "platform/text/FontRequests.h"
 
 #include <fontconfig/fontconfig.h>
 #include FT_TRUETYPE_TABLES_H

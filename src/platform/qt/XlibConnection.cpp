@@ -1,4 +1,6 @@
-#include "WindowSystem.h"
+#include "platform/qt/WindowSystem.h"
+
+#include "platform/core/ProcessSetup.h"
 
 #include <X11/Xlib.h>
 

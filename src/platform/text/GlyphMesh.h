@@ -3,7 +3,7 @@
 // checked without OpenGL.
 #pragma once
 
-#include "Types.h"
+#include "platform/Types.h"
 
 #include <array>
 #include <memory>

@@ -2,7 +2,7 @@
 // codes, shift states, button flags and message codes. Private to the platform layer.
 #pragma once
 
-#include "Types.h"
+#include "platform/Types.h"
 
 #include <QEvent>
 #include <QtGlobal>

@@ -1,9 +1,7 @@
-// The Qt window behind a TForm, and the device context that belongs to it. Private to the
-// platform layer.
+// The Qt window behind a TForm. Private to the platform layer.
 #pragma once
 
-#include "DeviceContext.h"
-#include "Forms.h"
+#include "platform/core/Backend.h"
 
 #include <QBackingStore>
 #include <QBasicTimer>
@@ -18,30 +16,41 @@
 namespace widokan {
 
 // Translates the window system's events into window messages for the form's WndProc.
-struct NativeWindow : public QWindow {
-  explicit NativeWindow(TForm* form);
+struct NativeWindow : public QWindow, public FormWindow {
+  explicit NativeWindow(TForm& form);
 
-  TForm* form;
-  DeviceContext dc;
-  QSurfaceFormat candidateFormat; // chosen by ChoosePixelFormat, set by SetPixelFormat
-  bool gone = false;              // another client destroyed the native window
-
+  void SetTitle(const std::string& title) override;
+  void SetIcon(const char* const* xpm) override;
+  void Move(int left, int top) override { setPosition(left, top); }
+  void Resize(int width, int height) override { resize(width, height); }
+  int Width() const override { return width(); }
+  int Height() const override { return height(); }
+  double DevicePixelRatio() const override { return devicePixelRatio(); }
+  void Create() override;
+  bool Created() const override { return handle() != nullptr; }
+  void Show() override { show(); }
+  void Hide() override { hide(); }
+  bool Visible() const override { return isVisible(); }
+  bool Exposed() const override { return isExposed(); }
   // Exposed, and past the wait for the client size that the outer bounds give: frames drawn now
   // are presented.
-  bool Presentable() const { return isExposed() && !holdingFrames_; }
+  bool Presentable() const override { return isExposed() && !holdingFrames_; }
+  bool Gone() const override { return gone_; }
+  States State() const override;
+  void ShowMaximized() override { showMaximized(); }
+  void ShowMinimized() override { showMinimized(); }
+  void ShowNormal() override { showNormal(); }
+  void SetPixelFormat(const PixelFormat& format) override;
 
   // The native window was destroyed by another client: nothing more is drawn to it, and the
   // form is closed from the event loop as the close command would close it.
   void OnDestroyedByWindowSystem();
 
-  // Creates the native window if it does not exist yet.
-  void EnsureCreated();
-
   // The largest client area, in device pixels a side, that the rendering context can draw: the
   // window is kept no larger (a software rasteriser's back buffer of a larger one overflows), and
   // nothing is drawn while the window system holds it larger anyway.
-  void LimitSizeTo(int devicePixels);
-  bool WithinSizeLimit() const;
+  void LimitSizeTo(int devicePixels) override;
+  bool WithinSizeLimit() const override;
 
   // Where the toolkit draws the window's frame itself (Wayland compositors that leave decorations
   // to the client), frames render into an offscreen buffer that the toolkit creates and resizes
@@ -53,7 +62,7 @@ struct NativeWindow : public QWindow {
   // The window will never have a rendering context. A Wayland compositor shows a window only once
   // it has a picture, so it is given a blank one, as the window system gives a window without a
   // context elsewhere.
-  void ShowWithoutRendering();
+  void ShowWithoutRendering() override;
 
 protected:
   bool event(QEvent* event) override;
@@ -82,6 +91,7 @@ private:
   void EndHoldOnceFitted();
   void PaintBlank();
   bool ClampToSizeLimit();
+  bool gone_ = false;                              // another client destroyed the native window
   int sizeLimit_ = 0;                              // device pixels a side; 0: none known
   Qt::WindowStates lastState_ = Qt::WindowNoState; // the toolkit reports no reliable old state
   bool levelThreeHeld_ = false;                    // AltGr is down
@@ -97,5 +107,13 @@ private:
   QDeadlineTimer fitUntil_;              // the frame is looked for until then
   std::unique_ptr<QBackingStore> blank_; // the picture of a window without rendering
 };
+
+// The Qt window behind a form's window.
+inline NativeWindow& NativeWindowOf(FormWindow& window) {
+  return static_cast<NativeWindow&>(window);
+}
+inline const NativeWindow& NativeWindowOf(const FormWindow& window) {
+  return static_cast<const NativeWindow&>(window);
+}
 
 } // namespace widokan

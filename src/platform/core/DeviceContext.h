@@ -2,15 +2,24 @@
 // Private to the platform layer.
 #pragma once
 
-#include "Types.h"
+#include "platform/Types.h"
 
 namespace widokan {
 
+// A pixel format as ChoosePixelFormat makes it from a descriptor.
+struct PixelFormat {
+  int channelBits = 8; // red, green and blue each
+  int alphaBits = 0;
+  int depthBits = 0;
+  int stencilBits = 0;
+  bool doubleBuffered = true;
+};
+
 struct DeviceContext {
-  NativeWindow* window = nullptr;
+  FormWindow* window = nullptr;
+  PixelFormat chosenFormat; // by ChoosePixelFormat, given to the window by SetPixelFormat
   bool formatChosen = false;
   bool formatSet = false;
-  int requestedAlphaBits = 0;   // of the chosen pixel format
   HFONT selectedFont = nullptr; // the font that font conversions use
 };
 

@@ -3,7 +3,7 @@
 // WIDOKAN_TEST_SEAMS); in the installed library a request is recorded nowhere.
 #pragma once
 
-#include "Fonts.h"
+#include "platform/Fonts.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 // Outline glyph lists: FreeType outlines in design units, meshed by GlyphMesher on worker threads
 // and compiled on the calling thread as lit polygons (or contour lines) that end with the glyph's
 // advance.
-#include "DeviceContext.h"
-#include "FontFace.h"
-#include "GlyphMesh.h"
+#include "platform/core/DeviceContext.h"
+#include "platform/text/FontFace.h"
+#include "platform/text/GlyphMesh.h"
 
 #include FT_ADVANCES_H
 #include FT_OUTLINE_H

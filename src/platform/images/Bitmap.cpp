@@ -1,8 +1,8 @@
 // Device-independent bitmap reader, written for hostile input: every field, offset, count and
 // run is checked against the file before it is used, and sizes are computed in 64 bits.
-#include "Graphics.h"
+#include "platform/Graphics.h"
 
-#include "PictureFile.h"
+#include "platform/images/PictureFile.h"
 
 #include <algorithm>
 #include <array>
