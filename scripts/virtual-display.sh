@@ -4,12 +4,13 @@
 # and the one clean-up that ends them and the programs started on them.
 #
 #   start_virtual_display [--in FOLDER] [XVFB_OPTIONS...]
-#       Ends a display started earlier, starts Xvfb and openbox, waits until openbox manages the
-#       screen and exports DISPLAY, XDG_RUNTIME_DIR, XDG_CACHE_HOME and QT_QPA_PLATFORM=xcb;
-#       sets XVFB_PID. The logs, the runtime folder and the caches of the programs on the display
-#       live in a folder of their own: a fresh temporary one, removed when the display stops,
-#       or FOLDER (made if missing), which the caller keeps or removes. On failure it says why
-#       on stderr, with the log, and returns 1.
+#       Ends a display started earlier and what runs on it (as stop_virtual_display does),
+#       starts Xvfb and openbox, waits until openbox manages the screen and exports DISPLAY,
+#       XDG_RUNTIME_DIR, XDG_CACHE_HOME and QT_QPA_PLATFORM=xcb; sets XVFB_PID. The logs, the
+#       runtime folder and the caches of the programs on the display live in a folder of their
+#       own: a fresh temporary one, removed when the display stops, or FOLDER (made if missing),
+#       which the caller keeps or removes. On failure it says why on stderr, with the log, and
+#       returns 1.
 #   start_wayland_display [--nested] [--layout XKB_LAYOUT] [--in FOLDER]
 #       Ends a display started earlier and starts weston as a Wayland compositor, with the
 #       desktop shell and its debugging protocols (weston-screenshooter, weston-debug). Headless
@@ -72,8 +73,8 @@ _vd_arm() {
   fi
   _vd_owner=$BASHPID
   # On TERM and HUP bash runs the EXIT trap by itself, at once; a trap of ours would wait for
-  # the command in the foreground. An untrapped INT is ignored while a command runs unless it
-  # ends that command too.
+  # the command in the foreground. An INT that reaches this shell alone, which bash would ignore
+  # while a command runs, ends it once that command is done.
   trap _vd_on_exit EXIT
   trap 'exit 130' INT
 }
