@@ -29,9 +29,10 @@ cmake --build "$build" -j"$(nproc)" --target "${selected[@]%%:*}"
 
 # The message fuzzer drives a live window: it gets a virtual display unless one is set, and the
 # leaks that Mesa, Qt and fontconfig keep until exit are suppressed as in the tests.
+# The fuzzers are tracked, so that they end with this script.
+# shellcheck source=virtual-display.sh
+source "$root/scripts/virtual-display.sh"
 if [[ " ${selected[*]%%:*} " == *" message_fuzzer "* ]]; then
-  # shellcheck source=virtual-display.sh
-  source "$root/scripts/virtual-display.sh"
   [ -n "${DISPLAY:-}" ] || start_virtual_display
 fi
 export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
@@ -46,6 +47,7 @@ for entry in "${selected[@]}"; do
     -artifact_prefix="$work/artifacts/" "$work/corpus" "$root/${entry#*:}" \
     >"$work/log.txt" 2>&1 &
   pids+=($!)
+  track_process "$!"
 done
 
 status=0
@@ -53,6 +55,7 @@ for i in "${!selected[@]}"; do
   name=${selected[$i]%%:*}
   work=$build/fuzz-runs/$name
   wait "${pids[$i]}" || status=1
+  untrack_process "${pids[$i]}"
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' || true)
   findings=$(find "$work/artifacts" -type f | wc -l)
   echo "$name: ${execs:-?} executions, $findings findings (log: $work/log.txt)"

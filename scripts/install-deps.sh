@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config python3
   qt6-base-dev libxkbcommon-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0
   libfontconfig-dev libfreetype-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs fonts-liberation2

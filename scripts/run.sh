@@ -28,6 +28,7 @@ source "$root/scripts/virtual-display.sh"
 start_virtual_display
 "$build/src/widokan-demo" &
 demo=$!
+track_process "$demo"
 window=""
 for _ in $(seq 1 100); do
   window=$(timeout 10 xdotool search --name '^Widokan, OpenGL' 2>/dev/null | head -n 1 || true)
@@ -55,4 +56,5 @@ if kill -0 "$demo" 2>/dev/null; then
 fi
 status=0
 wait "$demo" || status=$?
+untrack_process "$demo"
 echo "Screenshot of the demo: $shot (the demo exited with code $status)"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Static checks: clang-tidy (with the repository's .clang-tidy) over the program's and the
-# fuzzers' sources, cppcheck over everything the build compiles, shellcheck over the scripts.
+# Static checks: clang-tidy (with the repository's .clang-tidy) over the sources of the program,
+# the tests, the benchmarks and the fuzzers, cppcheck over everything the build compiles, and
+# every shell script in the repository through shellcheck.
 # Prints one line per check and exits non-zero if any found a problem.
 #   scripts/static-checks.sh [build dir, default build/] [clang-tidy|cppcheck|shellcheck...]
 # clang-tidy and cppcheck need the configured build's compile_commands.json.
@@ -11,7 +12,7 @@ shift || true
 jobs=$(nproc)
 
 check_clang_tidy() {
-  run-clang-tidy-14 -p "$build" -j "$jobs" -quiet "$root/src/" "$root/fuzz/" 2>&1 |
+  run-clang-tidy-14 -p "$build" -j "$jobs" -quiet "$root/src/" "$root/tests/" "$root/bench/" "$root/fuzz/" 2>&1 |
     grep -vE '^(clang-tidy-14 |[0-9]+ warnings generated|Suppressed|Use -header-filter|Enabled checks|$)' |
     tee "$build/clang-tidy.log" || true
   ! grep -qE '(error|warning):' "$build/clang-tidy.log"
@@ -24,10 +25,26 @@ check_cppcheck() {
     --suppress='*:/usr/*' -i "$build"
 }
 
+# The repository's shell scripts: the files named *.sh and those that start with a shell's #!.
+shell_scripts() {
+  local file line
+  git -C "$root" ls-files -z | while IFS= read -r -d '' file; do
+    [ -f "$root/$file" ] || continue
+    if [[ "$file" == *.sh ]]; then
+      printf '%s\0' "$file"
+    elif IFS= read -r line <"$root/$file" && [[ "$line" =~ ^\#!.*[/\ ](ba)?sh$ ]]; then
+      printf '%s\0' "$file"
+    fi
+  done
+}
+
 # SC2119 is off: functions with optional arguments (start_display [XVFB_OPTIONS...]) are
 # mostly called without any.
 check_shellcheck() {
-  (cd "$root" && shellcheck -x -P SCRIPTDIR -e SC2119 scripts/*.sh tests/*/*.sh .ci/run)
+  local scripts
+  mapfile -d '' -t scripts < <(shell_scripts)
+  [ ${#scripts[@]} -gt 0 ] || { echo "shellcheck: no scripts found (not a git checkout?)" >&2; return 1; }
+  (cd "$root" && shellcheck -x -P SCRIPTDIR -e SC2119 "${scripts[@]}")
 }
 
 run_check() {

@@ -1,14 +1,16 @@
 # shellcheck shell=bash
 # Sourced by the scripts and the end-to-end tests: a private X display (Xvfb 1600x1200x24 on a
-# display number Xvfb picks itself) with openbox as the window manager.
+# display number Xvfb picks itself) with openbox as the window manager, a Wayland compositor,
+# and the one clean-up that ends them and the programs started on them.
 #
 #   start_virtual_display [--in FOLDER] [XVFB_OPTIONS...]
-#       Ends a display started earlier, starts Xvfb and openbox, waits until openbox manages the
-#       screen and exports DISPLAY, XDG_RUNTIME_DIR, XDG_CACHE_HOME and QT_QPA_PLATFORM=xcb;
-#       sets XVFB_PID. The logs, the runtime folder and the caches of the programs on the display
-#       live in a folder of their own: a fresh temporary one, removed when the display stops,
-#       or FOLDER (made if missing), which the caller keeps or removes. On failure it says why
-#       on stderr, with the log, and returns 1.
+#       Ends a display started earlier and what runs on it (as stop_virtual_display does),
+#       starts Xvfb and openbox, waits until openbox manages the screen and exports DISPLAY,
+#       XDG_RUNTIME_DIR, XDG_CACHE_HOME and QT_QPA_PLATFORM=xcb; sets XVFB_PID. The logs, the
+#       runtime folder and the caches of the programs on the display live in a folder of their
+#       own: a fresh temporary one, removed when the display stops, or FOLDER (made if missing),
+#       which the caller keeps or removes. On failure it says why on stderr, with the log, and
+#       returns 1.
 #   start_wayland_display [--nested] [--layout XKB_LAYOUT] [--in FOLDER]
 #       Ends a display started earlier and starts weston as a Wayland compositor, with the
 #       desktop shell and its debugging protocols (weston-screenshooter, weston-debug). Headless
@@ -18,25 +20,110 @@
 #       and QT_QPA_PLATFORM=wayland; sets WESTON_PID. The keyboard has the US layout or the
 #       given one. Folder and failures as above.
 #   stop_virtual_display
-#       Ends Xvfb, openbox and weston, removes the temporary folder and restores the environment. Runs
-#       by itself when the calling shell exits: it is added to the caller's EXIT trap (in a
-#       subshell, set a trap of your own after starting the display, calling this one too).
+#       Ends every tracked process (the programs started on the display, then weston, openbox
+#       and Xvfb), removes the temporary folder and restores the environment.
+#
+# Clean-up: when the shell that sourced this file exits (normally, on a failure under set -e, or
+# on INT, TERM or HUP), stop_virtual_display runs, then the commands given to at_exit. Scripts
+# that source this file set no EXIT trap of their own. A subshell that starts a display or
+# tracks a process gets a clean-up of its own, for what it started itself.
+#   track_process PID      ends PID with the display (newest first: TERM, KILL after 3 s)
+#   untrack_process PID    forgets PID, once it has been collected with wait
+#   run_tracked COMMAND... runs a command as a tracked child and returns its status; unlike a
+#                          command in the foreground, it does not hold off a signal to this shell
+#   at_exit COMMAND        runs COMMAND (a function or program name) at exit, after the above
+#
+# Waits: deadline_in VARIABLE SECONDS sets VARIABLE to the moment SECONDS (may be fractional)
+# from now; before DEADLINE is true until then. Both count microseconds.
 
 _vd_pids=()
+_vd_exit_commands=()
+_vd_owner=""     # the shell whose traps run the clean-up
 _vd_dir=""       # the display's folder
 _vd_own_dir=0    # 1: a temporary folder of ours, removed at stop
 _vd_saved_env=() # NAME=VALUE or NAME (was unset), restored at stop
 
-# Ends our processes, newest first; one that ignores the polite signal within 3 s gets killed.
+# The current time in microseconds (EPOCHREALTIME with its decimal point taken out).
+_vd_now() { printf -v "$1" '%s' "${EPOCHREALTIME/[.,]/}"; }
+
+deadline_in() {
+  local seconds=$2 whole fraction now
+  [[ "$seconds" =~ ^([0-9]+)(\.([0-9]*))?$ ]] || { echo "deadline_in: '$seconds' is no time in seconds" >&2; return 2; }
+  whole=${BASH_REMATCH[1]}
+  fraction="${BASH_REMATCH[3]}000000"
+  _vd_now now
+  printf -v "$1" '%s' $((now + 10#$whole * 1000000 + 10#${fraction:0:6}))
+}
+
+before() {
+  local now
+  _vd_now now
+  [ "$now" -lt "$1" ]
+}
+
+# Sets the traps in this shell once; a subshell drops what it inherited, which its parent ends.
+_vd_arm() {
+  [ "$_vd_owner" != "$BASHPID" ] || return 0
+  if [ -n "$_vd_owner" ]; then
+    _vd_pids=()
+    _vd_exit_commands=()
+    _vd_dir=""
+    _vd_own_dir=0
+    _vd_saved_env=()
+  fi
+  _vd_owner=$BASHPID
+  # On TERM and HUP bash runs the EXIT trap by itself, at once; a trap of ours would wait for
+  # the command in the foreground. An INT that reaches this shell alone, which bash would ignore
+  # while a command runs, ends it once that command is done.
+  trap _vd_on_exit EXIT
+  trap 'exit 130' INT
+}
+
+_vd_on_exit() {
+  local command
+  stop_virtual_display
+  for command in "${_vd_exit_commands[@]}"; do "$command" || true; done
+}
+
+at_exit() {
+  _vd_arm
+  _vd_exit_commands+=("$1")
+}
+
+track_process() {
+  _vd_arm
+  _vd_pids+=("$1")
+}
+
+run_tracked() {
+  local pid status=0
+  "$@" &
+  pid=$!
+  track_process "$pid"
+  wait "$pid" || status=$?
+  untrack_process "$pid"
+  return "$status"
+}
+
+# Forgets a process: call once it has been collected with wait, so that its id, free for reuse,
+# is never signalled.
+untrack_process() {
+  local i
+  for i in "${!_vd_pids[@]}"; do
+    [ "${_vd_pids[i]}" != "$1" ] || unset '_vd_pids[i]'
+  done
+  _vd_pids=("${_vd_pids[@]}")
+}
+
+# Ends the tracked processes, newest first; one that ignores the polite signal within 3 s gets
+# killed.
 _vd_stop_processes() {
-  local i pid tries
+  local i pid deadline
   for ((i = ${#_vd_pids[@]} - 1; i >= 0; i--)); do
     pid=${_vd_pids[i]}
     kill "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; continue; }
-    for ((tries = 0; tries < 60; tries++)); do
-      _vd_running "$pid" || break
-      sleep 0.05
-    done
+    deadline_in deadline 3
+    while _vd_running "$pid" && before "$deadline"; do sleep 0.05; done
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -90,22 +177,6 @@ _vd_fail() {
 
 _vd_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-# Adds stop_virtual_display to the shell's EXIT trap once, after whatever the trap already does.
-# A subshell lists its parent's trap but does not run it, so there ours is set alone.
-_vd_add_exit_trap() {
-  local current words
-  current=$(trap -p EXIT)
-  [[ "$current" == *stop_virtual_display* ]] && [ "$BASH_SUBSHELL" = 0 ] && return 0
-  if [ -n "$current" ] && [ "$BASH_SUBSHELL" = 0 ]; then
-    eval "words=($current)" # trap -- 'TEXT' EXIT
-    # shellcheck disable=SC2064 # the earlier text is meant to be expanded now
-    trap -- "${words[2]}
-stop_virtual_display" EXIT
-  else
-    trap stop_virtual_display EXIT
-  fi
-}
-
 _vd_require() {
   local tool
   for tool in "$@"; do
@@ -117,6 +188,7 @@ _vd_require() {
 # Ends an earlier display and makes the new one's folder: _vd_begin FOLDER (empty: temporary)
 _vd_begin() {
   local folder=$1
+  _vd_arm
   stop_virtual_display
   if [ -n "$folder" ]; then
     mkdir -p "$folder" || return 1
@@ -125,7 +197,6 @@ _vd_begin() {
     _vd_dir=$(mktemp -d "${TMPDIR:-/tmp}/widokan-display.XXXXXX") || return 1
     _vd_own_dir=1
   fi
-  _vd_add_exit_trap
   mkdir -p "$_vd_dir/runtime" "$_vd_dir/cache" "$_vd_dir/config"
   chmod 700 "$_vd_dir/runtime"
 }
@@ -144,9 +215,10 @@ start_virtual_display() {
   Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset "$@" 3>"$number_file" \
     >"$xvfb_log" 2>&1 &
   XVFB_PID=$!
-  _vd_pids+=("$XVFB_PID")
-  local number="" tries
-  for ((tries = 0; tries < 200; tries++)); do
+  track_process "$XVFB_PID"
+  local number="" deadline
+  deadline_in deadline 10
+  while before "$deadline"; do
     number=$(sed -n 's/^\([0-9][0-9]*\)$/\1/p' "$number_file")
     [ -z "$number" ] || break
     _vd_running "$XVFB_PID" || break
@@ -161,8 +233,9 @@ start_virtual_display() {
   local openbox_log="$_vd_dir/openbox.log"
   XDG_CONFIG_HOME="$_vd_dir/config" openbox --sm-disable >"$openbox_log" 2>&1 &
   local openbox_pid=$!
-  _vd_pids+=("$openbox_pid")
-  for ((tries = 0; tries < 200; tries++)); do
+  track_process "$openbox_pid"
+  deadline_in deadline 10
+  while before "$deadline"; do
     _vd_wm_ready && break
     _vd_running "$openbox_pid" || break
     sleep 0.05
@@ -205,9 +278,10 @@ start_wayland_display() {
   [ "$nested" = 0 ] || backend=(--backend=x11-backend.so --use-pixman --width=1280 --height=960)
   weston "${backend[@]}" --config="$config" --socket="$socket" --debug >"$log" 2>&1 &
   WESTON_PID=$!
-  _vd_pids+=("$WESTON_PID")
-  local tries
-  for ((tries = 0; tries < 200; tries++)); do
+  track_process "$WESTON_PID"
+  local deadline
+  deadline_in deadline 10
+  while before "$deadline"; do
     [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
     _vd_running "$WESTON_PID" || break
     sleep 0.05

@@ -98,6 +98,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   window.show();
-  QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+  // A minute at most. A timer of our own: clang-analyzer takes the slot object that
+  // QTimer::singleShot hands to Qt for a leak.
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &app, &QCoreApplication::quit);
+  limit.start(60000);
   return app.exec();
 }

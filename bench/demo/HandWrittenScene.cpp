@@ -100,6 +100,10 @@ public:
       theta_ = std::fmod(theta_ + 0.1f, 360.0f);
       update();
     });
+    // A timer of its own rather than QTimer::singleShot, whose slot object clang-analyzer takes
+    // for a leak.
+    timeFrames_.setSingleShot(true);
+    QObject::connect(&timeFrames_, &QTimer::timeout, [this] { TimeFrames(); });
   }
 
   bool failed = false;
@@ -204,7 +208,7 @@ protected:
     if (!started_) {
       started_ = true;
       if (timedFrames_ > 0)
-        QTimer::singleShot(0, [this] { TimeFrames(); });
+        timeFrames_.start(0);
       else
         timer_.start(kSpinIntervalMs);
     }
@@ -237,6 +241,7 @@ private:
   bool started_ = false;
   float phi_ = 0, theta_ = 0;
   QTimer timer_;
+  QTimer timeFrames_; // starts the timed frames from the event loop
   GLuint textures_[3] = {};
   std::vector<std::unique_ptr<FTFont>> fonts_;
 };
@@ -261,7 +266,12 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   Scene scene(allGlyphs, timedFrames);
   scene.show();
-  QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+  // A minute at most. A timer of our own: clang-analyzer takes the slot object that
+  // QTimer::singleShot hands to Qt for a leak.
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &app, &QCoreApplication::quit);
+  limit.start(60000);
   const int status = app.exec();
   return scene.failed ? 1 : status;
 }

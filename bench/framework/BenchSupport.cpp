@@ -25,8 +25,6 @@
 // The benchmark reaches the platform's internals.
 using namespace widokan;
 
-extern char** environ;
-
 namespace bench {
 
 namespace {
@@ -89,6 +87,7 @@ std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
   for (auto& s : strings)
     pointers.push_back(s.data());
   pointers.push_back(nullptr);
@@ -276,8 +275,9 @@ double MeasuredProgram::Median(const std::string& figure) const {
 }
 
 void MeasuredProgram::Print(const std::string& prefix) const {
+  const std::string base = prefix + "." + name + ".";
   for (const auto& [figure, s] : series)
-    Figures(prefix + "." + name + "." + figure, Summarise(s.values), s.unit);
+    Figures(base + figure, Summarise(s.values), s.unit);
   if (failures) Note(prefix + "." + name + ".failed_runs", std::to_string(failures));
 }
 
@@ -313,12 +313,16 @@ bool StartupBenchmark(const std::string& prefix, ChildOptions probe, int runs) {
     }
     // In the order the events happen.
     std::vector<std::pair<std::string, Summary>> summaries;
+    summaries.reserve(samples.size());
     for (const auto& [event, values] : samples)
       summaries.emplace_back(event, Summarise(values));
     std::sort(summaries.begin(), summaries.end(),
               [](const auto& a, const auto& b) { return a.second.median < b.second.median; });
-    for (const auto& [event, summary] : summaries)
-      Figures(prefix + "." + event + "." + state.name, summary, "ms");
+    for (const auto& [event, summary] : summaries) {
+      std::string figure = prefix + ".";
+      figure.append(event).append(".").append(state.name);
+      Figures(figure, summary, "ms");
+    }
     if (failures) Note(prefix + "." + state.name + ".failed_runs", std::to_string(failures));
     allFine = allFine && failures == 0;
   }

@@ -139,7 +139,8 @@ void WriteJpeg(const fs::path& file, bool progressive) {
   while (cinfo.next_scanline < cinfo.image_height) {
     for (int x = 0; x < Side; ++x)
       for (int c = 0; c < 3; ++c)
-        row[std::size_t(x * 3 + c)] = Sample(x, static_cast<int>(cinfo.next_scanline), c, noise);
+        row[std::size_t(x) * 3 + std::size_t(c)] =
+            Sample(x, static_cast<int>(cinfo.next_scanline), c, noise);
     JSAMPROW p = row.data();
     jpeg_write_scanlines(&cinfo, &p, 1);
   }
@@ -271,8 +272,9 @@ int main() {
       "8-bit RLE BMP", [&] { DecodeOurs<TBitmap>(rle8); }, {{"QImage", [&] { DecodeQt(rle8); }}},
       1.0);
 
-  for (const auto& [title, file] :
+  for (const auto& [title, jpeg] :
        {std::pair{"baseline JPEG", baseline}, std::pair{"progressive JPEG", progressive}}) {
+    const auto& file = jpeg; // clang 14 lambdas cannot capture a structured binding
     const auto ours = DecodeOurs<TJPEGImage>(file);
     const auto rgb = DecodeLibjpeg(file);
     std::printf("%s: same pixels as libjpeg-turbo %s\n", title,

@@ -49,7 +49,7 @@ public:
   }
   void Key(WORD key, TShiftState shift = {}) { SendMessageTo(*this, WM_KEYDOWN, key, 0, shift); }
   void WndProc(TMessage& message) override {
-    if (message.Msg == WM_SIZE) sizes.push_back({message.WParam, message.LParam});
+    if (message.Msg == WM_SIZE) sizes.emplace_back(message.WParam, message.LParam);
     TForm1::WndProc(message);
   }
 
@@ -655,8 +655,9 @@ TEST_F(Demo, MinimiseAndRestoreSetUpTheLightingAgain) {
   auto form = MakeShown();
   const std::pair<WPARAM, LPARAM> minimised{SIZE_MINIMIZED, MakeMouseLParam(400, 300)},
       restored{SIZE_RESTORED, MakeMouseLParam(400, 300)};
-  for (const auto& [command, size] :
+  for (const auto& [command, expected] :
        {std::pair{SC_MINIMIZE, minimised}, std::pair{SC_RESTORE, restored}}) {
+    const auto& size = expected; // clang 14 lambdas cannot capture a structured binding
     SCOPED_TRACE(command == SC_MINIMIZE ? "minimise" : "restore");
     form->Key('1');
     ASSERT_FALSE(glIsEnabled(GL_LIGHT1));

@@ -17,7 +17,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual-display.sh"
 _e2e_work_root=${WIDOKAN_E2E_WORK_ROOT:-${TMPDIR:-/tmp}}
 mkdir -p "$_e2e_work_root"
 E2E_WORK=$(mktemp -d "$_e2e_work_root/widokan-e2e.XXXXXX")
-_e2e_pids=() # programs under test, stopped at exit
 _e2e_displays=0
 _e2e_failed=1
 _e2e_runs=0
@@ -29,27 +28,15 @@ fail() {
 
 note() { echo "-- $*"; }
 
-# Stops our own processes, newest first: a program that ignores the polite signal gets killed.
-_e2e_stop() {
-  local pid i
-  for ((i = $# ; i >= 1; i--)); do
-    pid=${!i}
-    kill "$pid" 2>/dev/null || continue
-    wait_until 3 _gone "$pid" || kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-}
-
+# At exit, after the programs and the display have ended (scripts/virtual-display.sh).
 _e2e_cleanup() {
-  stop_display
   if [ "$_e2e_failed" = 0 ] && [ -z "${E2E_KEEP:-}" ]; then
     rm -rf "$E2E_WORK"
   else
     echo "Screenshots and logs kept in $E2E_WORK" >&2
   fi
 }
-trap _e2e_cleanup EXIT
-trap 'exit 1' INT TERM HUP
+at_exit _e2e_cleanup
 
 # Call last in a script that passed.
 pass() {
@@ -65,13 +52,14 @@ require_tools() {
   [ -x "${E2E_PIXELS:-}" ] || fail "E2E_PIXELS does not name the e2e-pixels tool"
 }
 
-# Polls a command until it succeeds: wait_until SECONDS COMMAND...
+# Polls a command until it succeeds, at least once and until SECONDS (may be fractional) have
+# passed: wait_until SECONDS COMMAND...
 wait_until() {
-  local seconds=$1
+  local deadline
+  deadline_in deadline "$1"
   shift
-  local deadline=$((SECONDS + seconds))
   until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
+    before "$deadline" || return 1
     sleep 0.05
   done
 }
@@ -88,11 +76,7 @@ start_display() {
 }
 
 # Ends the programs under test and the display they ran on.
-stop_display() {
-  _e2e_stop "${_e2e_pids[@]}"
-  _e2e_pids=()
-  stop_virtual_display
-}
+stop_display() { stop_virtual_display; }
 
 # A fresh working folder holding the named texture files from E2E_ASSETS: folder_with NAME FILES...
 folder_with() {
@@ -116,7 +100,7 @@ start_program() {
   PROGRAM_LOG="$E2E_WORK/program-$_e2e_runs.log"
   (cd "$dir" && exec "$@") >"$PROGRAM_LOG" 2>&1 &
   PROGRAM_PID=$!
-  _e2e_pids+=("$PROGRAM_PID")
+  track_process "$PROGRAM_PID"
 }
 
 # Waits for the program to end; sets PROGRAM_RC to its exit code. wait_for_exit SECONDS PID
@@ -127,6 +111,7 @@ wait_for_exit() {
   wait_until "$seconds" _gone "$pid" || fail "the program (pid $pid) did not end within ${seconds}s"
   PROGRAM_RC=0
   wait "$pid" || PROGRAM_RC=$?
+  untrack_process "$pid"
 }
 
 # True once a process has ended (an exited child not yet collected counts as ended).
@@ -149,10 +134,11 @@ title_of() { xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) 
 
 # Waits for a visible window of a process whose title matches; prints it. window_of PID PATTERN
 window_of() {
-  local pid=$1 pattern=$2 id="" deadline=$((SECONDS + 20))
+  local pid=$1 pattern=$2 id="" deadline
+  deadline_in deadline 20
   while [ -z "$id" ]; do
     _gone "$pid" && fail "the program ended before its window '$pattern' appeared"
-    [ "$SECONDS" -lt "$deadline" ] || fail "no window '$pattern' appeared within 20 s"
+    before "$deadline" || fail "no window '$pattern' appeared within 20 s"
     id=$(windows_of "$pid" "$pattern" | head -n 1)
     [ -n "$id" ] || sleep 0.05
   done
@@ -165,8 +151,9 @@ main_window() { window_of "$1" '^Widokan, OpenGL '; }
 # Answers every box titled "Widokan" up to the main window with Return; prints how many there
 # were. answer_boxes PID
 answer_boxes() {
-  local pid=$1 count=0 box="" deadline=$((SECONDS + 20))
-  while [ "$SECONDS" -lt "$deadline" ]; do
+  local pid=$1 count=0 box="" deadline
+  deadline_in deadline 20
+  while before "$deadline"; do
     kill -0 "$pid" 2>/dev/null || fail "the program ended during start-up"
     box=$(windows_of "$pid" '^Widokan$' | head -n 1)
     if [ -n "$box" ]; then

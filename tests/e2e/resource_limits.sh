@@ -21,7 +21,8 @@ ends_with() {
 # The demo either ends by itself as above, or runs and ends with Escape (status 0, or status 1
 # with the line when the limit bites then): runs_or_ends_with NAME PATTERN
 runs_or_ends_with() {
-  local name=$1 pattern=$2 deadline=$((SECONDS + 20)) box
+  local name=$1 pattern=$2 deadline box
+  deadline_in deadline 20
   while :; do
     if _gone "$PROGRAM_PID"; then
       ends_with "$name" "$pattern"
@@ -30,7 +31,7 @@ runs_or_ends_with() {
     [ -z "$(windows_of "$PROGRAM_PID" '^Widokan, OpenGL ')" ] || break
     box=$(windows_of "$PROGRAM_PID" '^Widokan$' | head -n 1)
     [ -z "$box" ] || press "$box" Return
-    [ "$SECONDS" -lt "$deadline" ] || fail "$name: neither an end nor the window within 20 s: $(log_line)"
+    before "$deadline" || fail "$name: neither an end nor the window within 20 s: $(log_line)"
     sleep 0.1
   done
   press "$(main_window "$PROGRAM_PID")" Escape

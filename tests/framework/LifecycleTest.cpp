@@ -215,9 +215,9 @@ TEST(Keys, DerivedKeyHandlerRunsFirstThenTheMostDerivedAbout) {
   auto form = ShowForm();
   std::vector<std::string> order;
   form->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
-    order.push_back("key " + std::to_string(key));
+    order.emplace_back("key " + std::to_string(key));
   };
-  form->about = [&] { order.push_back("about"); };
+  form->about = [&] { order.emplace_back("about"); };
   form->Send(WM_KEYDOWN, VK_F1);
   form->Send(WM_KEYDOWN, 'Q'); // no framework key: the handler only
   EXPECT_EQ(order, (std::vector<std::string>{"key 112", "about", "key 81"}));

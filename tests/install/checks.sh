@@ -147,13 +147,14 @@ check_window_identity() {
 # beside its main window, and the scene drawn; it shows the menu entry's class and icon, and ends
 # on Escape with exit code 0. check_demo_elsewhere BINARY NAME
 check_demo_elsewhere() {
-  local binary=$1 name=$2 pid win="" deadline=$((SECONDS + 20))
+  local binary=$1 name=$2 pid win="" deadline
+  deadline_in deadline 20
   start_program "$work/elsewhere" "$binary"
   pid=$PROGRAM_PID
   while [ -z "$win" ]; do
     [ -z "$(dialogs_of "$pid")" ] || fail "$name showed a message box (a texture was not found)"
     _gone "$pid" && fail "$name ended during start-up"
-    [ "$SECONDS" -lt "$deadline" ] || fail "$name showed no main window within 20 s"
+    before "$deadline" || fail "$name showed no main window within 20 s"
     win=$(windows_of "$pid" '^Widokan, OpenGL ' | head -n 1)
     [ -n "$win" ] || sleep 0.05
   done

@@ -100,7 +100,7 @@ public:
     for (const Polyline& line : lines)
       for (std::size_t i = 0; i + 1 < line.size(); ++i) {
         const OutlinePoint a = line[i], b = line[i + 1];
-        segments_.push_back({a, b});
+        segments_.emplace_back(a, b);
         for (long x = Cell(std::min(a.x, b.x)); x <= Cell(std::max(a.x, b.x)); ++x)
           for (long y = Cell(std::min(a.y, b.y)); y <= Cell(std::max(a.y, b.y)); ++y)
             cells_[{x, y}].push_back(segments_.size() - 1);
@@ -249,6 +249,7 @@ TEST(OutlineAccuracy, DemoFacesStayWithinOneDesignUnit) {
                                   {"Courier New CE", false, false},
                                   {"Times New Roman CE", false, true}};
   std::vector<char32_t> codes;
+  codes.reserve(256);
   for (int c = 0; c < 256; ++c)
     codes.push_back(AnsiToUnicode(static_cast<BYTE>(c)));
   for (const FontRequest& request : requests) {

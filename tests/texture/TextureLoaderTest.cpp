@@ -127,6 +127,7 @@ constexpr std::uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF, 
 
 std::vector<std::uint32_t> Ramp(int n) {
   std::vector<std::uint32_t> p;
+  p.reserve(std::size_t(n));
   for (int i = 0; i < n; ++i)
     p.push_back(std::uint32_t(i) << 16 | std::uint32_t(255 - i) << 8 | std::uint32_t(i * 7 & 0xFF));
   return p;
@@ -494,7 +495,8 @@ TEST(TextureJpeg, PixelsEqualAnIndependentDecode) {
       const std::uint8_t* p = t.At(i % 45, i / 45);
       for (int k = 0; k < 3; ++k) {
         const int channel = ref.channels == 3 ? k : 0;
-        mismatches += p[k] != ref.data[std::size_t(i * ref.channels + channel)];
+        mismatches +=
+            p[k] != ref.data[std::size_t(i) * std::size_t(ref.channels) + std::size_t(channel)];
       }
       mismatches += p[3] != 255;
     }

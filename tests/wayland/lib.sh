@@ -60,10 +60,11 @@ has_view() { [ -n "$(view_geometry "$1" "$2" outer)" ]; }
 
 # Waits for a window of the process whose title matches: wait_view PID PATTERN
 wait_view() {
-  local deadline=$((SECONDS + 20))
+  local deadline
+  deadline_in deadline 20
   until has_view "$1" "$2"; do
     _gone "$1" && fail "the program ended before its window '$2' appeared"
-    [ "$SECONDS" -lt "$deadline" ] || fail "no window '$2' appeared within 20 s"
+    before "$deadline" || fail "no window '$2' appeared within 20 s"
     sleep 0.1
   done
 }
@@ -108,8 +109,8 @@ pointer_to() { xdo mousemove --window "$WESTON_WIN" "$1" "$2"; }
 press_until() {
   local seconds=$1 key=$2 deadline
   shift 2
-  deadline=$((SECONDS + seconds))
-  while [ "$SECONDS" -lt "$deadline" ]; do
+  deadline_in deadline "$seconds"
+  while before "$deadline"; do
     keys "$key"
     wait_until 1 "$@" && return 0
   done

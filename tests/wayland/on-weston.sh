@@ -21,5 +21,5 @@ done
 
 start_wayland_display || exit 1
 status=0
-timeout --kill-after=5 "$limit" "$@" || status=$?
+run_tracked timeout --kill-after=5 "$limit" "$@" || status=$?
 exit "$status"
