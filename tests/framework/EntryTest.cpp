@@ -109,4 +109,28 @@ TEST(Entry, QuitPostedOutsideTheLoopEndsOnlyTheNextRun) {
   EXPECT_EQ(Application->MainForm(), nullptr);
 }
 
+// The quit that closing the main form posts ends Run even when a handler pumps messages after it.
+TEST(Entry, AQuitFollowedByANestedPumpStillEndsTheRun) {
+  Application->Shutdown(); // no quit or termination left from earlier tests
+  Application->Initialize();
+  TestScene* form = nullptr;
+  Application->CreateForm(form);
+  auto* timer = new TTimer(form); // freed with the form
+  timer->SetInterval(10);
+  int ticks = 0;
+  timer->OnTimer = [&](TObject*) {
+    if (++ticks == 1) {
+      form->Close();
+      Application->ProcessMessagesFor(20);
+    } else if (ticks == 5) {
+      timer->SetEnabled(false); // a Run still going ends on a back-end with nothing left to do
+    }
+  };
+  Application->Run();
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  Application->Shutdown(); // neither does this one leave its own
+  Application->Initialize();
+}
+
 } // namespace

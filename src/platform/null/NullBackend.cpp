@@ -186,10 +186,10 @@ void ExitEventLoop(int /*exitCode*/) { Loop().exitRequested = true; }
 
 void ProcessEvents() { Loop().RunUntil(Loop().now); }
 
+// A quit asked for inside a nested pump ends Run's loop too, as the toolkit's exit ends every loop.
 void ProcessEventsFor(int milliseconds) {
   NullLoop& loop = Loop();
   loop.RunUntil(loop.now + std::max(milliseconds, 0));
-  loop.exitRequested = false;
 }
 
 bool WindowsCanBeShown() { return false; }
