@@ -4,6 +4,8 @@
 
 #include "platform/Types.h"
 
+#include <cmath>
+
 namespace widokan {
 
 // A pixel format as ChoosePixelFormat makes it from a descriptor.
@@ -22,6 +24,11 @@ struct DeviceContext {
   bool formatSet = false;
   HFONT selectedFont = nullptr; // the font that font conversions use
 };
+
+// A length in logical pixels as whole device pixels, at the given device pixel ratio.
+inline int ToDevicePixels(double logical, double ratio) {
+  return static_cast<int>(std::lround(logical * ratio));
+}
 
 // Device pixels per logical pixel of the context's window (2 on a screen scaled to 200 %).
 double DevicePixelRatioOf(const DeviceContext* dc);

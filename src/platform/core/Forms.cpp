@@ -74,10 +74,6 @@ void ResizeToDevicePixels(FormWindow& window, int width, int height) {
   window.Resize(static_cast<int>(width / ratio), static_cast<int>(height / ratio));
 }
 
-int ToDevicePixels(int logical, double ratio) {
-  return static_cast<int>(std::lround(logical * ratio));
-}
-
 } // namespace
 
 TForm::TForm(TComponent* owner) : TComponent(owner) {}

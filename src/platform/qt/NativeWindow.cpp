@@ -20,14 +20,6 @@
 
 using namespace widokan;
 
-namespace {
-
-int ToDevicePixels(qreal logical, qreal ratio) {
-  return static_cast<int>(std::lround(logical * ratio));
-}
-
-} // namespace
-
 NativeWindow::NativeWindow(TForm& form) : FormWindow(form) {
   setSurfaceType(QSurface::OpenGLSurface);
 }
