@@ -112,9 +112,13 @@ stage "Tests under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitize
 # in libwayland), not one of ours.
 if cmake -S "$root" -B "$asan_build" -DWIDOKAN_WERROR=ON -DWIDOKAN_SANITIZE=ON -DWIDOKAN_BUILD_BENCH=OFF &&
   cmake --build "$asan_build" -j"$jobs"; then
+  # intercept_tls_get_addr=0: with the dynamic TLS of the GL driver's and the toolkit's threads
+  # tracked, LeakSanitizer's own tracer crashes at exit in about one process in five ("Tracer
+  # caught signal 11", an upstream fault of GCC 12's runtime); those blocks are then scanned as
+  # the heap chunks they are.
   LD_PRELOAD="$asan_build/libwidokan_keep_libraries_loaded.so" \
   ASAN_OPTIONS=detect_leaks=1 \
-  LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0" \
+  LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_ctest "$asan_build" -LE 'soak|wayland|install'
 else
